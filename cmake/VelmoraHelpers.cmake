@@ -1,0 +1,34 @@
+# Shared helpers for the project's targets.
+
+# Every test process gets a settings store of its own, emptied before each run.
+function(_velmora_isolate_settings name)
+    set(settings_dir ${CMAKE_BINARY_DIR}/test-settings/${name})
+    add_test(NAME ${name}_fresh_settings
+             COMMAND ${CMAKE_COMMAND} -E rm -rf ${settings_dir})
+    set_tests_properties(${name}_fresh_settings PROPERTIES FIXTURES_SETUP ${name}_settings)
+    set_tests_properties(${name} PROPERTIES
+        FIXTURES_REQUIRED ${name}_settings
+        ENVIRONMENT "XDG_CONFIG_HOME=${settings_dir};QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# velmora_add_gtest(<name> LABEL <label> SOURCES <files...> [LIBS <libs...>])
+function(velmora_add_gtest name)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})
+    _velmora_isolate_settings(${name})
+endfunction()
+
+# velmora_add_qtest(<name> LABEL <label> SOURCES <files...> [LIBS <libs...>])
+# A QtTest suite linked against the application core, run offscreen.
+function(velmora_add_qtest name)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE velmora_core Qt6::Test ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})
+    _velmora_isolate_settings(${name})
+endfunction()

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "functionalmodelitem.h"
+#include "point.h"
+#include "rect.h"
+
+#include <list>
+#include <string>
+
+namespace libQuend {
+
+class Flow;
+
+/// A function box. Position is the top-left corner in scene units; a new function is
+/// FunctionalModel::DefaultFunctionWidth x DefaultFunctionHeight (80 x 40).
+/// Once registered with FunctionalModel::addFunction the model owns it: remove it with
+/// FunctionalModel::removeFunction, never delete it yourself. Deleting an unregistered
+/// function detaches every flow still attached to it, leaving those ends free where they were.
+class Function : public virtual FunctionalModelItem
+{
+public:
+    explicit Function(FunctionalModel* model);
+    ~Function() override;
+
+    /// Moves the box; a registered function tells its model, which re-routes its flows.
+    /// No snapping or overlap test here: FunctionalModel::moveFunction does those.
+    void setPosition(const Point& position);
+    Point getPosition() const { return m_position; }
+    float getWidth() const { return m_width; }
+    float getHeight() const { return m_height; }
+    Rect getRect() const { return Rect{m_position.getX(), m_position.getY(), m_width, m_height}; }
+
+    void setFunctionality(const std::string& functionality) { m_functionality = functionality; }
+    std::string getFunctionality() const { return m_functionality; }
+
+    /// The primary input must be one of the input flows; anything else (null included)
+    /// clears it.
+    void setPrimaryInputFlow(Flow* flow);
+    Flow* getPrimaryInputFlow() const { return m_primaryInput; }
+    /// The first output flow, or null when there is none.
+    Flow* getPrimaryOutputFlow() const;
+
+    std::list<Flow*> getInputFlows() const { return m_inputs; }
+    std::list<Flow*> getOutputFlows() const { return m_outputs; }
+
+    /// Takes the flow out of the list and, when the flow still ends (starts) here, leaves
+    /// that end free at its current point. A flow not in the list is ignored.
+    void removeInputFlow(Flow* flow);
+    void removeOutputFlow(Flow* flow);
+
+    /// Where the flow attaches: outputs on the right edge, inputs on the left edge, spread
+    /// evenly along it in list order. A flow not attached on that side gets the edge's middle.
+    Point getOutputPort(const Flow* flow) const;
+    Point getInputPort(const Flow* flow) const;
+
+private:
+    friend class Flow;
+    friend class FunctionalModel;
+
+    void setSize(float width, float height);
+    // Drops a dying flow from every list, quietly.
+    void forgetFlow(Flow* flow);
+    Point portOn(float edgeX, const std::list<Flow*>& flows, const Flow* flow) const;
+
+    Point m_position;
+    float m_width;
+    float m_height;
+    std::string m_functionality;
+    Flow* m_primaryInput = nullptr;
+    std::list<Flow*> m_inputs;
+    std::list<Flow*> m_outputs;
+    bool m_registered = false;
+};
+
+} // namespace libQuend

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "flowtype.h"
+#include "point.h"
+#include "rect.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace libQuend {
+
+class Flow;
+class Function;
+class GuiInterface;
+class PluginManager;
+class Router;
+class SpatialIndex;
+class TextBox;
+
+/// The model: owns every registered function and flow, keeps the text-box list, snaps,
+/// routes flows and writes the model body of the document.
+///
+/// Ownership: addFunction(Function*) and addFlow(Flow*) hand the element to the model;
+/// removeFunction / removeFlow delete it; the destructor deletes every flow, function and
+/// text box still in the lists (flows first). The host interface is not owned.
+class FunctionalModel
+{
+public:
+    static constexpr float DefaultFunctionWidth = 80.0f;
+    static constexpr float DefaultFunctionHeight = 40.0f;
+    /// Smallest size resizeFunction gives a box.
+    static constexpr unsigned MinimumFunctionSize = 20;
+    /// Step of getSnapPoint while snapping is on.
+    static constexpr float SnapStep = 10.0f;
+
+    FunctionalModel(float width, float height, GuiInterface* gui);
+    virtual ~FunctionalModel();
+
+    FunctionalModel(const FunctionalModel&) = delete;
+    FunctionalModel& operator=(const FunctionalModel&) = delete;
+
+    /// A plain library function at the snapped point, registered; null when its box would
+    /// overlap an existing function (a corner inside or on the edge of one).
+    virtual Function* addFunction(Point point);
+    /// Moves a registered function to the snapped point. Refused (false) when the new box
+    /// would overlap another function; true when the position changed. Negative coordinates
+    /// are raised to 0.
+    virtual bool moveFunction(Function* function, Point point);
+    /// Unregisters and deletes a function (also one already taken out of m_functions).
+    /// Flows still attached keep a free end where they were.
+    virtual void removeFunction(Function* function);
+    /// Sets a box's size; each side is at least MinimumFunctionSize.
+    virtual void resizeFunction(Function* function, unsigned width, unsigned height);
+    /// Plain library flows, registered. Refused (null) for the same function at both ends,
+    /// a free point inside the function's box, or two equal points.
+    virtual Flow* addFlow(FlowType type, Function* from, Function* to);
+    virtual Flow* addFlow(FlowType type, Function* from, Point end);
+    virtual Flow* addFlow(FlowType type, Point start, Function* to);
+    virtual Flow* addFlow(FlowType type, Point start, Point end);
+    /// Calls sync() on every function, flow and text box, in that order.
+    virtual void sync();
+
+    /// Registers an element made by the caller; the model owns it from now on.
+    /// A null pointer or an element already registered is ignored.
+    void addFunction(Function* function);
+    void addFlow(Flow* flow);
+    /// Unregisters and deletes a flow; it is taken out of its functions' lists first.
+    void removeFlow(Flow* flow);
+
+    std::list<Function*> getFunctions() const { return m_functions; }
+    std::list<Flow*> getFlows() const { return m_flows; }
+    std::list<TextBox*> getTextBoxes() const { return m_textBoxes; }
+
+    /// The first function in list order whose box contains the point, edges included.
+    Function* getFunction(Point point) const;
+    /// The point on the snapping grid nearest to it; unchanged while snapping is off.
+    Point getSnapPoint(Point point) const;
+    void snapGrid(bool on) { m_snap = on; }
+    bool gridSnapped() const { return m_snap; }
+
+    void resizeModel(float width, float height);
+    float getWidth() const { return m_width; }
+    float getHeight() const { return m_height; }
+    /// Least workspace width (height) holding every function and flow point, rounded up.
+    int calcMinWidth() const;
+    int calcMinHeight() const;
+
+    /// Recomputes a flow's polyline: both ends follow their functions; a manual flow keeps
+    /// its inner points, any other flow is routed around the function boxes. Returns at
+    /// once when neither its ends nor the boxes it could meet changed since the last call.
+    /// Works on unregistered flows (previews) too. The flag is kept for callers; it does not
+    /// change the result.
+    void updateLines(Flow* flow, bool force = true);
+    /// Number of flow routes computed so far (a second updateLines with nothing changed
+    /// adds none).
+    std::uint64_t getRouteCount() const;
+
+    /// The model body of the document: a <functionmodel> element holding every function,
+    /// flow (with its flowpoints) and text box, each line indented by 4 spaces per level.
+    /// Every text is escaped so that it reads back unchanged; invalid UTF-8 and characters
+    /// XML cannot carry are replaced, never written raw.
+    std::string outputToXml(unsigned indent) const;
+
+    /// Prints the router's tile structure to standard output (format in router.h's notes:
+    /// one header line, then one line per tile row).
+    void displayTiles() const;
+    /// Writes the same text to a file; false when it cannot be written.
+    bool outputTilesToFile(const std::string& path) const;
+
+    PluginManager* getPluginManager() const { return m_pluginManager.get(); }
+    GuiInterface* getGuiInterface() const { return m_gui; }
+
+protected:
+    /// Called just before the model changes a flow's polyline, so a view can record the
+    /// old geometry.
+    virtual void flowGeometryAboutToChange(Flow* flow) { (void)flow; }
+
+    // Subclasses read these directly; text boxes enter and leave m_textBoxes only so.
+    // Functions and flows are changed only through the operations above.
+    std::list<Function*> m_functions;
+    std::list<Flow*> m_flows;
+    std::list<TextBox*> m_textBoxes;
+
+private:
+    friend class Function;
+    friend class Flow;
+
+    void functionGeometryChanged(Function* function, const Rect& before);
+    void flowEndsChanged(Flow* flow);
+    void refreshFlowsOf(Function* function);
+    void flowDestroyed(Flow* flow, Function* previous, Function* next);
+    void functionDestroyed(Function* function);
+    bool overlapsOther(const Rect& rect, const Function* except) const;
+
+    float m_width;
+    float m_height;
+    bool m_snap = false;
+    bool m_destroying = false;
+    GuiInterface* m_gui;
+    std::unique_ptr<SpatialIndex> m_index;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<PluginManager> m_pluginManager;
+    std::uint64_t m_nextOrder = 0;
+    std::unordered_map<const Function*, std::uint64_t> m_order;
+};
+
+} // namespace libQuend

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace libQuend {
+
+class FunctionalModel;
+
+/// Base of every model element (function, flow, text box), shared as a virtual base.
+/// Because it is virtual, the most derived class must pass the model to this constructor
+/// itself; a default-constructed item has no model.
+class FunctionalModelItem
+{
+public:
+    using Attributes = std::map<std::string, std::string>;
+
+    explicit FunctionalModelItem(FunctionalModel* model = nullptr) : m_model(model) {}
+    virtual ~FunctionalModelItem() = default;
+
+    FunctionalModelItem(const FunctionalModelItem&) = delete;
+    FunctionalModelItem& operator=(const FunctionalModelItem&) = delete;
+
+    /// The model the element was made with; null for none. Not owned.
+    FunctionalModel* getModel() const { return m_model; }
+
+    /// Adds or replaces one attribute. Keys read name ":" type, for example "colour:string".
+    void setAttribute(const std::string& key, const std::string& value) { m_attributes[key] = value; }
+    /// A copy of every attribute, ordered by key.
+    Attributes getAttributes() const { return m_attributes; }
+
+    /// Brings a view of the element up to date with the library's data; does nothing here.
+    virtual void sync() {}
+
+protected:
+    FunctionalModel* m_model = nullptr;
+    Attributes m_attributes;
+};
+
+} // namespace libQuend

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace libQuend {
+namespace Xml {
+
+/// Undoes the library's second level of escaping in a text that the XML parser has already
+/// unescaped: the references &amp; &lt; &gt; &quot; &apos; &#N; and &#xH; become their
+/// characters; anything else is kept as it is.
+std::string replaceXMLReferences(const std::string& text);
+
+/// A text escaped for an attribute value that the reader passes through
+/// replaceXMLReferences (names, descriptions, functionality, primary input).
+std::string escapeReferencedText(const std::string& text);
+/// A text escaped for an attribute value that the reader takes as parsed (item attributes).
+/// Characters XML 1.0 cannot carry at all are dropped.
+std::string escapeAttribute(const std::string& text);
+/// Makes a byte string well-formed UTF-8: invalid sequences become U+FFFD.
+std::string sanitizeUtf8(const std::string& text);
+/// True for a name XML accepts as an attribute name without namespace processing.
+bool isValidName(const std::string& name);
+/// Shortest decimal text that reads back to the same float (%.9g, trimmed).
+std::string formatFloat(float value);
+
+} // namespace Xml
+} // namespace libQuend

@@ -1,0 +1,172 @@
+#include "libQuend/flow.h"
+
+#include "libQuend/function.h"
+#include "libQuend/functionalmodel.h"
+
+#include <algorithm>
+
+namespace libQuend {
+
+Flow::Flow(FunctionalModel* model)
+    : FunctionalModelItem(model)
+{
+}
+
+Flow::Flow(FunctionalModel* model, FlowType type, Function* from, Function* to)
+    : FunctionalModelItem(model)
+    , m_type(type)
+{
+    attachFrom(from);
+    attachTo(to);
+    attached();
+}
+
+Flow::Flow(FunctionalModel* model, FlowType type, Function* from, const Point& end)
+    : FunctionalModelItem(model)
+    , m_type(type)
+{
+    attachFrom(from);
+    m_nextPoint = end;
+    attached();
+}
+
+Flow::Flow(FunctionalModel* model, FlowType type, const Point& start, Function* to)
+    : FunctionalModelItem(model)
+    , m_type(type)
+{
+    m_previousPoint = start;
+    attachTo(to);
+    attached();
+}
+
+Flow::Flow(FunctionalModel* model, FlowType type, const Point& start, const Point& end)
+    : FunctionalModelItem(model)
+    , m_type(type)
+{
+    m_previousPoint = start;
+    m_nextPoint = end;
+    attached();
+}
+
+Flow::Flow(FunctionalModel* model, FlowType type, Function* from, Function* to, std::vector<Point> points)
+    : FunctionalModelItem(model)
+    , m_points(std::move(points))
+    , m_type(type)
+{
+    if (!m_points.empty()) {
+        m_previousPoint = m_points.front();
+        m_nextPoint = m_points.back();
+    }
+    m_polylineGiven = m_points.size() >= 2;
+    attachFrom(from);
+    attachTo(to);
+    attached();
+}
+
+Flow::~Flow()
+{
+    Function* previous = m_previous;
+    Function* next = m_next;
+    if (previous)
+        previous->forgetFlow(this);
+    if (next)
+        next->forgetFlow(this);
+    m_previous = m_next = nullptr;
+    if (getModel())
+        getModel()->flowDestroyed(this, previous, next);
+}
+
+void Flow::attachFrom(Function* function)
+{
+    m_previous = function;
+    if (function)
+        function->m_outputs.push_back(this);
+}
+
+void Flow::attachTo(Function* function)
+{
+    m_next = function;
+    if (function)
+        function->m_inputs.push_back(this);
+}
+
+void Flow::attached()
+{
+    FunctionalModel* model = getModel();
+    if (!model) {
+        if (m_points.size() < 2)
+            m_points = {getPreviousPoint(), getNextPoint()};
+        return;
+    }
+    model->updateLines(this);
+    if (m_previous)
+        model->refreshFlowsOf(m_previous);
+    if (m_next)
+        model->refreshFlowsOf(m_next);
+}
+
+void Flow::connectFrom(Function* function)
+{
+    if (function == m_previous)
+        return;
+    if (m_previous)
+        m_previous->removeOutputFlow(this); // leaves the start free where it was
+    if (function) {
+        attachFrom(function);
+        if (getModel())
+            getModel()->flowEndsChanged(this);
+    }
+}
+
+void Flow::connectFrom(const Point& point)
+{
+    if (m_previous)
+        m_previous->removeOutputFlow(this);
+    m_previousPoint = point;
+    if (getModel())
+        getModel()->flowEndsChanged(this);
+}
+
+void Flow::connectTo(Function* function)
+{
+    if (function == m_next)
+        return;
+    if (m_next)
+        m_next->removeInputFlow(this);
+    if (function) {
+        attachTo(function);
+        if (getModel())
+            getModel()->flowEndsChanged(this);
+    }
+}
+
+void Flow::connectTo(const Point& point)
+{
+    if (m_next)
+        m_next->removeInputFlow(this);
+    m_nextPoint = point;
+    if (getModel())
+        getModel()->flowEndsChanged(this);
+}
+
+Point Flow::getPreviousPoint() const
+{
+    return m_previous ? m_previous->getOutputPort(this) : m_previousPoint;
+}
+
+Point Flow::getNextPoint() const
+{
+    return m_next ? m_next->getInputPort(this) : m_nextPoint;
+}
+
+Point Flow::getStartPoint() const
+{
+    return m_points.empty() ? getPreviousPoint() : m_points.front();
+}
+
+Point Flow::getEndPoint() const
+{
+    return m_points.empty() ? getNextPoint() : m_points.back();
+}
+
+} // namespace libQuend

@@ -1,0 +1,347 @@
+#include "libQuend/functionalmodel.h"
+
+#include "libQuend/flow.h"
+#include "libQuend/function.h"
+#include "libQuend/managedplugin.h"
+#include "libQuend/pluginmanager.h"
+#include "libQuend/textbox.h"
+#include "router.h"
+#include "spatialindex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+
+namespace libQuend {
+
+FunctionalModel::FunctionalModel(float width, float height, GuiInterface* gui)
+    : m_width(width)
+    , m_height(height)
+    , m_gui(gui)
+    , m_index(std::make_unique<SpatialIndex>())
+    , m_router(std::make_unique<Router>(*m_index))
+    , m_pluginManager(std::make_unique<PluginManager>())
+{
+}
+
+FunctionalModel::~FunctionalModel()
+{
+    // Plugins may hold pointers into the model: unload them while it is whole.
+    m_pluginManager.reset();
+    m_destroying = true;
+    for (Flow* flow : std::list<Flow*>(m_flows))
+        delete flow;
+    m_flows.clear();
+    for (Function* function : std::list<Function*>(m_functions))
+        delete function;
+    m_functions.clear();
+    for (TextBox* box : std::list<TextBox*>(m_textBoxes))
+        delete box;
+    m_textBoxes.clear();
+}
+
+Function* FunctionalModel::addFunction(Point point)
+{
+    point = getSnapPoint(point);
+    auto* function = new Function(this);
+    function->setPosition(point);
+    const float w = function->getWidth(), h = function->getHeight();
+    const Point corners[] = {point, point + Point(w, 0), point + Point(0, h), point + Point(w, h)};
+    for (const Point& corner : corners) {
+        if (getFunction(corner)) {
+            delete function;
+            return nullptr;
+        }
+    }
+    addFunction(function);
+    return function;
+}
+
+void FunctionalModel::addFunction(Function* function)
+{
+    if (!function || function->m_registered)
+        return;
+    function->m_registered = true;
+    m_functions.push_back(function);
+    m_order[function] = m_nextOrder++;
+    m_index->insert(function, function->getRect());
+    functionGeometryChanged(function, Rect{});
+}
+
+bool FunctionalModel::moveFunction(Function* function, Point point)
+{
+    if (!function)
+        return false;
+    point = getSnapPoint(point);
+    point = Point(std::max(point.getX(), 0.0f), std::max(point.getY(), 0.0f));
+    if (point == function->getPosition())
+        return false;
+    const Rect target{point.getX(), point.getY(), function->getWidth(), function->getHeight()};
+    if (overlapsOther(target, function))
+        return false;
+    function->setPosition(point);
+    return true;
+}
+
+void FunctionalModel::removeFunction(Function* function)
+{
+    if (!function)
+        return;
+    delete function; // its destructor frees its flows' ends and unregisters it
+}
+
+void FunctionalModel::resizeFunction(Function* function, unsigned width, unsigned height)
+{
+    if (!function)
+        return;
+    // Sizes near the top of the unsigned range come from negative sizes cast by callers.
+    const auto sensible = [](unsigned v) {
+        if (v > 0x7FFFFFFFu)
+            return MinimumFunctionSize;
+        return std::max(v, MinimumFunctionSize);
+    };
+    function->setSize(static_cast<float>(sensible(width)), static_cast<float>(sensible(height)));
+}
+
+Flow* FunctionalModel::addFlow(FlowType type, Function* from, Function* to)
+{
+    if (from && from == to)
+        return nullptr;
+    auto* flow = new Flow(this, type, from, to);
+    addFlow(flow);
+    return flow;
+}
+
+Flow* FunctionalModel::addFlow(FlowType type, Function* from, Point end)
+{
+    if (from && from->getRect().contains(end))
+        return nullptr;
+    auto* flow = new Flow(this, type, from, end);
+    addFlow(flow);
+    return flow;
+}
+
+Flow* FunctionalModel::addFlow(FlowType type, Point start, Function* to)
+{
+    if (to && to->getRect().contains(start))
+        return nullptr;
+    auto* flow = new Flow(this, type, start, to);
+    addFlow(flow);
+    return flow;
+}
+
+Flow* FunctionalModel::addFlow(FlowType type, Point start, Point end)
+{
+    if (start == end)
+        return nullptr;
+    auto* flow = new Flow(this, type, start, end);
+    addFlow(flow);
+    return flow;
+}
+
+void FunctionalModel::addFlow(Flow* flow)
+{
+    if (!flow || flow->m_registered)
+        return;
+    flow->m_registered = true;
+    m_flows.push_back(flow);
+}
+
+void FunctionalModel::removeFlow(Flow* flow)
+{
+    if (!flow)
+        return;
+    delete flow; // its destructor leaves its functions' lists and unregisters it
+}
+
+void FunctionalModel::sync()
+{
+    for (Function* f : std::list<Function*>(m_functions))
+        f->sync();
+    for (Flow* f : std::list<Flow*>(m_flows))
+        f->sync();
+    for (TextBox* t : std::list<TextBox*>(m_textBoxes))
+        t->sync();
+}
+
+Function* FunctionalModel::getFunction(Point point) const
+{
+    Function* best = nullptr;
+    std::uint64_t bestOrder = 0;
+    for (Function* f : m_index->query(Rect{point.getX(), point.getY(), 0.0f, 0.0f})) {
+        if (!f->getRect().contains(point))
+            continue;
+        const std::uint64_t order = m_order.at(f);
+        if (!best || order < bestOrder) {
+            best = f;
+            bestOrder = order;
+        }
+    }
+    return best;
+}
+
+bool FunctionalModel::overlapsOther(const Rect& rect, const Function* except) const
+{
+    for (const Function* f : m_index->query(rect))
+        if (f != except && f->getRect().overlaps(rect))
+            return true;
+    return false;
+}
+
+Point FunctionalModel::getSnapPoint(Point point) const
+{
+    if (!m_snap)
+        return point;
+    return Point(std::round(point.getX() / SnapStep) * SnapStep, std::round(point.getY() / SnapStep) * SnapStep);
+}
+
+void FunctionalModel::resizeModel(float width, float height)
+{
+    m_width = width;
+    m_height = height;
+}
+
+int FunctionalModel::calcMinWidth() const
+{
+    float extent = 0.0f;
+    for (const Function* f : m_functions)
+        extent = std::max(extent, f->getPosition().getX() + f->getWidth());
+    for (const Flow* flow : m_flows)
+        for (const Point& p : flow->getPoints())
+            extent = std::max(extent, p.getX());
+    for (const TextBox* box : m_textBoxes)
+        extent = std::max(extent, box->getPosition().getX());
+    return std::isfinite(extent) ? static_cast<int>(std::ceil(std::min(extent, 1.0e9f))) : 0;
+}
+
+int FunctionalModel::calcMinHeight() const
+{
+    float extent = 0.0f;
+    for (const Function* f : m_functions)
+        extent = std::max(extent, f->getPosition().getY() + f->getHeight());
+    for (const Flow* flow : m_flows)
+        for (const Point& p : flow->getPoints())
+            extent = std::max(extent, p.getY());
+    for (const TextBox* box : m_textBoxes)
+        extent = std::max(extent, box->getPosition().getY());
+    return std::isfinite(extent) ? static_cast<int>(std::ceil(std::min(extent, 1.0e9f))) : 0;
+}
+
+void FunctionalModel::updateLines(Flow* flow, bool force)
+{
+    (void)force;
+    if (!flow || m_destroying)
+        return;
+    const Point from = flow->getPreviousPoint();
+    const Point to = flow->getNextPoint();
+    const bool manual = flow->getManualAdjust() || flow->m_polylineGiven;
+    if (flow->m_routeValid && flow->m_routedFrom == from && flow->m_routedTo == to && flow->m_routedManual == manual
+        && flow->m_points.size() >= 2)
+        return;
+    flowGeometryAboutToChange(flow);
+    if (manual && flow->m_points.size() >= 2) {
+        flow->m_points.front() = from;
+        flow->m_points.back() = to;
+    } else {
+        flow->m_points = m_router->route(from, to);
+    }
+    flow->m_routedFrom = from;
+    flow->m_routedTo = to;
+    flow->m_routedManual = manual;
+    flow->m_routeValid = true;
+}
+
+std::uint64_t FunctionalModel::getRouteCount() const
+{
+    return m_router->getRouteCount();
+}
+
+void FunctionalModel::functionGeometryChanged(Function* function, const Rect& before)
+{
+    if (m_destroying)
+        return;
+    const Rect after = function->getRect();
+    if (function->m_registered)
+        m_index->update(function, after);
+    refreshFlowsOf(function);
+    // Routes that pass where the box was, or where it is now, may have a better way or be blocked.
+    for (Flow* flow : m_flows) {
+        if (flow->getManualAdjust() || flow->m_polylineGiven || flow->m_points.empty())
+            continue;
+        float x0 = flow->m_points.front().getX(), x1 = x0, y0 = flow->m_points.front().getY(), y1 = y0;
+        for (const Point& p : flow->m_points) {
+            x0 = std::min(x0, p.getX()), x1 = std::max(x1, p.getX());
+            y0 = std::min(y0, p.getY()), y1 = std::max(y1, p.getY());
+        }
+        const float margin = Router::Clearance * 4;
+        const Rect box{x0 - margin, y0 - margin, x1 - x0 + 2 * margin, y1 - y0 + 2 * margin};
+        if (box.overlaps(before) || box.overlaps(after)) {
+            flow->m_routeValid = false;
+            updateLines(flow);
+        }
+    }
+}
+
+void FunctionalModel::refreshFlowsOf(Function* function)
+{
+    if (m_destroying)
+        return;
+    for (Flow* flow : std::list<Flow*>(function->m_inputs))
+        updateLines(flow);
+    for (Flow* flow : std::list<Flow*>(function->m_outputs))
+        updateLines(flow);
+}
+
+void FunctionalModel::flowEndsChanged(Flow* flow)
+{
+    if (m_destroying)
+        return;
+    updateLines(flow);
+    if (flow->m_previous)
+        refreshFlowsOf(flow->m_previous);
+    if (flow->m_next)
+        refreshFlowsOf(flow->m_next);
+}
+
+void FunctionalModel::flowDestroyed(Flow* flow, Function* previous, Function* next)
+{
+    if (m_destroying)
+        return;
+    if (flow->m_registered)
+        m_flows.remove(flow);
+    if (previous)
+        refreshFlowsOf(previous);
+    if (next)
+        refreshFlowsOf(next);
+}
+
+void FunctionalModel::functionDestroyed(Function* function)
+{
+    if (m_destroying)
+        return;
+    const Rect before = function->getRect();
+    m_functions.remove(function);
+    m_order.erase(function);
+    m_index->remove(function);
+    function->m_registered = false;
+    functionGeometryChanged(function, before);
+}
+
+void FunctionalModel::displayTiles() const
+{
+    m_router->dumpTiles(std::cout, m_width, m_height);
+    std::cout.flush();
+}
+
+bool FunctionalModel::outputTilesToFile(const std::string& path) const
+{
+    std::ofstream out(path);
+    if (!out)
+        return false;
+    m_router->dumpTiles(out, m_width, m_height);
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+} // namespace libQuend

@@ -1,0 +1,133 @@
+// The model body of the document: FunctionalModel::outputToXml.
+#include "libQuend/flow.h"
+#include "libQuend/function.h"
+#include "libQuend/functionalmodel.h"
+#include "libQuend/textbox.h"
+#include "libQuend/xml.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <set>
+
+namespace libQuend {
+
+namespace {
+
+const std::set<std::string> functionReserved = {"x", "y", "functionality", "width", "height", "primary_input"};
+const std::set<std::string> flowReserved = {"prev_x", "prev_y", "next_x", "next_y", "type", "manual_flow",
+                                            "description", "name", "manual_text", "text_x", "text_y",
+                                            "display_text"};
+
+std::string indentation(unsigned level)
+{
+    return std::string(4 * static_cast<std::size_t>(level), ' ');
+}
+
+void attribute(std::string& out, const char* name, const std::string& escapedValue)
+{
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += escapedValue;
+    out += '"';
+}
+
+std::string wholeNumber(float value)
+{
+    if (!std::isfinite(value) || value < 0.0f)
+        return "0";
+    return std::to_string(static_cast<unsigned long long>(std::min(value, 4.0e9f)));
+}
+
+// Item attributes whose names XML can carry and that the reader will not take for its own.
+void itemAttributes(std::string& out, const FunctionalModelItem& item, const std::set<std::string>& reserved)
+{
+    for (const auto& [key, value] : item.getAttributes()) {
+        if (reserved.count(key) || !Xml::isValidName(key))
+            continue;
+        out += ' ' + key + "=\"" + Xml::escapeAttribute(value) + '"';
+    }
+}
+
+// A point inside the function's box that no earlier function contains, so that the reader's
+// look-up finds this function again.
+Point pointInside(const FunctionalModel& model, const Function& function)
+{
+    const Point origin = function.getPosition();
+    const float w = function.getWidth(), h = function.getHeight();
+    const Point centre(origin.getX() + w / 2.0f, origin.getY() + h / 2.0f);
+    if (model.getFunction(centre) == &function)
+        return centre;
+    for (int i = 1; i < 8; ++i) {
+        for (int j = 1; j < 8; ++j) {
+            const Point p(origin.getX() + w * static_cast<float>(i) / 8.0f, origin.getY() + h * static_cast<float>(j) / 8.0f);
+            if (model.getFunction(p) == &function)
+                return p;
+        }
+    }
+    return centre;
+}
+
+} // namespace
+
+std::string FunctionalModel::outputToXml(unsigned indent) const
+{
+    std::string out = indentation(indent) + "<functionmodel";
+    attribute(out, "width", Xml::formatFloat(m_width));
+    attribute(out, "height", Xml::formatFloat(m_height));
+    out += ">\n";
+
+    for (const Function* f : m_functions) {
+        out += indentation(indent + 1) + "<function";
+        attribute(out, "x", Xml::formatFloat(f->getPosition().getX()));
+        attribute(out, "y", Xml::formatFloat(f->getPosition().getY()));
+        attribute(out, "width", wholeNumber(f->getWidth()));
+        attribute(out, "height", wholeNumber(f->getHeight()));
+        attribute(out, "functionality", Xml::escapeReferencedText(f->getFunctionality()));
+        if (const Flow* primary = f->getPrimaryInputFlow())
+            attribute(out, "primary_input", Xml::escapeReferencedText(primary->getName() + ":" + primary->getDescription()));
+        itemAttributes(out, *f, functionReserved);
+        out += "/>\n";
+    }
+
+    for (const Flow* flow : m_flows) {
+        out += indentation(indent + 1) + "<flow";
+        if (const Function* previous = flow->getPreviousFunction()) {
+            const Point p = pointInside(*this, *previous);
+            attribute(out, "prev_x", Xml::formatFloat(p.getX()));
+            attribute(out, "prev_y", Xml::formatFloat(p.getY()));
+        }
+        if (const Function* next = flow->getNextFunction()) {
+            const Point p = pointInside(*this, *next);
+            attribute(out, "next_x", Xml::formatFloat(p.getX()));
+            attribute(out, "next_y", Xml::formatFloat(p.getY()));
+        }
+        attribute(out, "type", convertFlowTypeToString(flow->getType()));
+        attribute(out, "manual_flow", flow->getManualAdjust() ? "1" : "0");
+        attribute(out, "name", Xml::escapeReferencedText(flow->getName()));
+        attribute(out, "description", Xml::escapeReferencedText(flow->getDescription()));
+        attribute(out, "manual_text", flow->getTextMovable() ? "1" : "0");
+        if (flow->getTextMovable()) {
+            attribute(out, "text_x", Xml::formatFloat(flow->getTextPosition().getX()));
+            attribute(out, "text_y", Xml::formatFloat(flow->getTextPosition().getY()));
+        }
+        attribute(out, "display_text", flow->getDisplayText() ? "1" : "0");
+        itemAttributes(out, *flow, flowReserved);
+        out += ">\n";
+        for (const Point& p : flow->getPoints()) {
+            out += indentation(indent + 2) + "<flowpoint";
+            attribute(out, "x", Xml::formatFloat(p.getX()));
+            attribute(out, "y", Xml::formatFloat(p.getY()));
+            out += "/>\n";
+        }
+        out += indentation(indent + 1) + "</flow>\n";
+    }
+
+    for (const TextBox* box : m_textBoxes)
+        out += box->writeXml(indent + 1, box->getPosition().getX(), box->getPosition().getY());
+
+    out += indentation(indent) + "</functionmodel>\n";
+    return out;
+}
+
+} // namespace libQuend

@@ -1,0 +1,40 @@
+#include "libQuend/textbox.h"
+
+#include "libQuend/xml.h"
+
+namespace libQuend {
+
+TextBox::TextBox(FunctionalModel* model)
+    : FunctionalModelItem(model)
+{
+}
+
+std::string TextBox::writeXml(unsigned indent, float x, float y) const
+{
+    std::string out(4 * indent, ' ');
+    out += "<textbox x=\"" + Xml::formatFloat(x) + "\" y=\"" + Xml::formatFloat(y) + "\"><![CDATA[";
+    // CDATA carries anything but its own terminator and characters XML cannot hold; a
+    // carriage return would be normalised away, so it travels as a reference between sections.
+    const std::string html = Xml::sanitizeUtf8(m_html);
+    for (std::size_t i = 0; i < html.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(html[i]);
+        if (html.compare(i, 3, "]]>") == 0) {
+            out += "]]]]><![CDATA[>";
+            i += 2;
+        } else if (c == '\r') {
+            out += "]]>&#13;<![CDATA[";
+        } else if (c < 0x20 && c != '\t' && c != '\n') {
+            continue;
+        } else if (c == 0xEF && i + 2 < html.size() && static_cast<unsigned char>(html[i + 1]) == 0xBF
+                   && (static_cast<unsigned char>(html[i + 2]) == 0xBE || static_cast<unsigned char>(html[i + 2]) == 0xBF)) {
+            out += "\xEF\xBF\xBD"; // U+FFFE and U+FFFF are not XML characters
+            i += 2;
+        } else {
+            out += html[i];
+        }
+    }
+    out += "]]></textbox>\n";
+    return out;
+}
+
+} // namespace libQuend

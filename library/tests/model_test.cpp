@@ -1,0 +1,238 @@
+#include <libQuend/flow.h>
+#include <libQuend/function.h>
+#include <libQuend/functionalmodel.h>
+#include <libQuend/textbox.h>
+
+#include <gtest/gtest.h>
+
+using namespace libQuend;
+
+namespace {
+
+int g_deletedFunctions = 0;
+int g_deletedFlows = 0;
+int g_deletedTextBoxes = 0;
+
+struct CountedFunction : Function
+{
+    explicit CountedFunction(FunctionalModel* m) : FunctionalModelItem(m), Function(m) {}
+    ~CountedFunction() override { ++g_deletedFunctions; }
+};
+struct CountedFlow : Flow
+{
+    CountedFlow(FunctionalModel* m, Function* a, Function* b) : FunctionalModelItem(m), Flow(m, Energy, a, b) {}
+    ~CountedFlow() override { ++g_deletedFlows; }
+};
+struct CountedTextBox : TextBox
+{
+    explicit CountedTextBox(FunctionalModel* m) : FunctionalModelItem(m), TextBox(m) {}
+    ~CountedTextBox() override { ++g_deletedTextBoxes; }
+};
+
+// Exposes the text-box list the way a scene reaches it.
+struct Model : FunctionalModel
+{
+    Model() : FunctionalModel(500, 500, nullptr) {}
+    void addTextBox(TextBox* box) { m_textBoxes.push_back(box); }
+};
+
+} // namespace
+
+TEST(Model, DestructorDeletesEveryElementAndRemovalDeletesOne)
+{
+    g_deletedFunctions = g_deletedFlows = g_deletedTextBoxes = 0;
+    {
+        Model model;
+        auto* a = new CountedFunction(&model);
+        a->setPosition(Point(0, 0));
+        model.addFunction(static_cast<Function*>(a));
+        auto* b = new CountedFunction(&model);
+        b->setPosition(Point(200, 0));
+        model.addFunction(static_cast<Function*>(b));
+        auto* flow = new CountedFlow(&model, a, b);
+        model.addFlow(static_cast<Flow*>(flow));
+        auto* extra = new CountedFlow(&model, a, b);
+        model.addFlow(static_cast<Flow*>(extra));
+        model.addTextBox(new CountedTextBox(&model));
+
+        model.removeFlow(extra);
+        EXPECT_EQ(g_deletedFlows, 1);
+        EXPECT_EQ(a->getOutputFlows().size(), 1u);
+        EXPECT_EQ(b->getInputFlows().size(), 1u);
+        EXPECT_EQ(model.getFlows().size(), 1u);
+    }
+    EXPECT_EQ(g_deletedFunctions, 2);
+    EXPECT_EQ(g_deletedFlows, 2);
+    EXPECT_EQ(g_deletedTextBoxes, 1);
+}
+
+TEST(Model, RemovingAFunctionLeavesItsFlowsWithFreeEnds)
+{
+    Model model;
+    Function* a = model.addFunction(Point(0, 0));
+    Function* b = model.addFunction(Point(200, 100));
+    Flow* flow = model.addFlow(Energy, a, b);
+    const Point end = flow->getEndPoint();
+
+    model.removeFunction(b);
+    EXPECT_EQ(model.getFunctions().size(), 1u);
+    ASSERT_EQ(model.getFlows().size(), 1u);
+    EXPECT_EQ(flow->getNextFunction(), nullptr);
+    EXPECT_EQ(flow->getNextPoint(), end);
+    EXPECT_EQ(flow->getEndPoint(), end);
+    EXPECT_EQ(flow->getPreviousFunction(), a);
+}
+
+TEST(Model, NewFunctionIsRefusedWhenACornerTouchesAnExistingBox)
+{
+    Model model;
+    ASSERT_NE(model.addFunction(Point(100, 100)), nullptr); // 80 x 40 box: 100..180, 100..140
+    struct Case { const char* name; Point at; bool accepted; };
+    const Case cases[] = {
+        {"top-left corner on the right edge", Point(180, 120), false},
+        {"bottom-right corner on the top-left corner", Point(20, 60), false},
+        {"inside", Point(110, 110), false},
+        {"just clear on the right", Point(181, 100), true},
+        {"just clear below", Point(100, 141), true},
+    };
+    for (const Case& c : cases) {
+        Model fresh;
+        fresh.addFunction(Point(100, 100));
+        EXPECT_EQ(fresh.addFunction(c.at) != nullptr, c.accepted) << c.name;
+    }
+}
+
+TEST(Model, LargerFunctionCoveringASmallerOneWithAllCornersOutsideIsAccepted)
+{
+    Model model;
+    Function* small = model.addFunction(Point(100, 100));
+    small->setPosition(Point(100, 100));
+    Function* big = new Function(&model);
+    big->setPosition(Point(90, 90));
+    model.addFunction(big);
+    model.resizeFunction(big, 200, 200);
+    EXPECT_EQ(model.getFunction(Point(120, 120)), small) << "first in list order wins";
+    EXPECT_EQ(model.getFunction(Point(280, 280)), big);
+}
+
+TEST(Model, GetFunctionCountsEdgesAsInside)
+{
+    Model model;
+    Function* f = model.addFunction(Point(10, 20));
+    EXPECT_EQ(model.getFunction(Point(10, 20)), f);
+    EXPECT_EQ(model.getFunction(Point(90, 60)), f);
+    EXPECT_EQ(model.getFunction(Point(90.01f, 60)), nullptr);
+    EXPECT_EQ(model.getFunction(Point(9.99f, 30)), nullptr);
+}
+
+TEST(Model, SnappingRoundsToTheNearestStepOnlyWhileOn)
+{
+    Model model;
+    EXPECT_FALSE(model.gridSnapped());
+    EXPECT_EQ(model.getSnapPoint(Point(14, 26)), Point(14, 26));
+    model.snapGrid(true);
+    EXPECT_TRUE(model.gridSnapped());
+    EXPECT_EQ(model.getSnapPoint(Point(14, 26)), Point(10, 30));
+    EXPECT_EQ(model.getSnapPoint(Point(-14, 5)), Point(-10, 10));
+    Function* f = model.addFunction(Point(33, 47));
+    EXPECT_EQ(f->getPosition(), Point(30, 50));
+}
+
+TEST(Model, MoveFunctionSnapsRefusesOverlapAndReportsChange)
+{
+    Model model;
+    Function* a = model.addFunction(Point(0, 0));
+    model.addFunction(Point(200, 0));
+    EXPECT_TRUE(model.moveFunction(a, Point(50, 100)));
+    EXPECT_EQ(a->getPosition(), Point(50, 100));
+    EXPECT_FALSE(model.moveFunction(a, Point(50, 100))) << "no change";
+    EXPECT_FALSE(model.moveFunction(a, Point(190, 10))) << "would overlap";
+    EXPECT_EQ(a->getPosition(), Point(50, 100));
+    EXPECT_TRUE(model.moveFunction(a, Point(-30, -5)));
+    EXPECT_EQ(a->getPosition(), Point(0, 0)) << "kept inside the workspace";
+    model.snapGrid(true);
+    EXPECT_TRUE(model.moveFunction(a, Point(44, 56)));
+    EXPECT_EQ(a->getPosition(), Point(40, 60));
+}
+
+TEST(Model, ResizeFunctionKeepsASensibleMinimum)
+{
+    Model model;
+    Function* f = model.addFunction(Point(0, 0));
+    EXPECT_EQ(f->getWidth(), FunctionalModel::DefaultFunctionWidth);
+    EXPECT_EQ(f->getHeight(), FunctionalModel::DefaultFunctionHeight);
+    model.resizeFunction(f, 120, 70);
+    EXPECT_EQ(f->getWidth(), 120);
+    EXPECT_EQ(f->getHeight(), 70);
+    model.resizeFunction(f, 0, 3);
+    EXPECT_EQ(f->getWidth(), FunctionalModel::MinimumFunctionSize);
+    EXPECT_EQ(f->getHeight(), FunctionalModel::MinimumFunctionSize);
+    model.resizeFunction(f, static_cast<unsigned>(-40), static_cast<unsigned>(-1));
+    EXPECT_EQ(f->getWidth(), FunctionalModel::MinimumFunctionSize) << "a negative size cast to unsigned";
+    EXPECT_EQ(f->getHeight(), FunctionalModel::MinimumFunctionSize);
+}
+
+TEST(Model, MinimumSizeHoldsEveryElement)
+{
+    Model model;
+    EXPECT_EQ(model.calcMinWidth(), 0);
+    EXPECT_EQ(model.calcMinHeight(), 0);
+    model.addFunction(Point(100.5f, 30));
+    model.addFlow(Signal, Point(10, 10), Point(300, 250.2f));
+    EXPECT_EQ(model.calcMinWidth(), 300);
+    EXPECT_EQ(model.calcMinHeight(), 251);
+    model.resizeModel(640, 480);
+    EXPECT_EQ(model.getWidth(), 640);
+    EXPECT_EQ(model.getHeight(), 480);
+}
+
+TEST(Model, AddFlowRefusals)
+{
+    Model model;
+    Function* a = model.addFunction(Point(0, 0));
+    EXPECT_EQ(model.addFlow(Energy, a, a), nullptr);
+    EXPECT_EQ(model.addFlow(Energy, a, Point(40, 20)), nullptr);
+    EXPECT_EQ(model.addFlow(Energy, Point(80, 40), a), nullptr) << "edges count as inside";
+    EXPECT_EQ(model.addFlow(Energy, Point(5, 5), Point(5, 5)), nullptr);
+    EXPECT_TRUE(model.getFlows().empty());
+    EXPECT_NE(model.addFlow(Energy, a, Point(200, 20)), nullptr);
+    EXPECT_NE(model.addFlow(Material, Point(300, 20), a), nullptr);
+    EXPECT_NE(model.addFlow(Signal, Point(5, 100), Point(50, 100)), nullptr);
+    EXPECT_EQ(model.getFlows().size(), 3u);
+}
+
+TEST(Model, SyncReachesEveryElementInOrder)
+{
+    static std::vector<char> calls;
+    struct F : Function { using Function::Function; void sync() override { calls.push_back('F'); } };
+    struct L : Flow { L(FunctionalModel* m) : FunctionalModelItem(m), Flow(m, Energy, Point(0, 100), Point(50, 100)) {} void sync() override { calls.push_back('L'); } };
+    struct T : TextBox { using TextBox::TextBox; void sync() override { calls.push_back('T'); } };
+    calls.clear();
+    Model model;
+    model.addTextBox(new T(&model));
+    model.addFlow(static_cast<Flow*>(new L(&model)));
+    auto* f = new F(&model);
+    model.addFunction(static_cast<Function*>(f));
+    model.sync();
+    EXPECT_EQ(calls, (std::vector<char>{'F', 'L', 'T'}));
+}
+
+TEST(Model, SpatialLookupsStayCorrectAfterMovesResizesAndRemovals)
+{
+    Model model;
+    std::vector<Function*> functions;
+    for (int i = 0; i < 40; ++i)
+        functions.push_back(model.addFunction(Point(static_cast<float>((i % 8) * 150), static_cast<float>((i / 8) * 100))));
+    ASSERT_EQ(model.getFunctions().size(), 40u);
+    model.moveFunction(functions[0], Point(1500, 1500));
+    model.resizeFunction(functions[1], 140, 90);
+    model.removeFunction(functions[2]);
+    EXPECT_EQ(model.getFunction(Point(10, 10)), nullptr);
+    EXPECT_EQ(model.getFunction(Point(1510, 1510)), functions[0]);
+    EXPECT_EQ(model.getFunction(Point(150 + 130, 85)), functions[1]);
+    EXPECT_EQ(model.getFunction(Point(310, 10)), nullptr);
+    for (int i = 3; i < 40; ++i) {
+        const Point centre = functions[i]->getPosition() + Point(40, 20);
+        EXPECT_EQ(model.getFunction(centre), functions[i]) << i;
+    }
+}
