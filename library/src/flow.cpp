@@ -58,6 +58,11 @@ Flow::Flow(FunctionalModel* model, FlowType type, Function* from, Function* to, 
         m_nextPoint = m_points.back();
     }
     m_polylineGiven = m_points.size() >= 2;
+    if (m_polylineGiven) {
+        m_routedFrom = m_points.front();
+        m_routedTo = m_points.back();
+        m_routeValid = true;
+    }
     attachFrom(from);
     attachTo(to);
     attached();

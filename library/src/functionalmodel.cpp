@@ -233,14 +233,21 @@ void FunctionalModel::updateLines(Flow* flow, bool force)
     (void)force;
     if (!flow || m_destroying)
         return;
+    if (m_batchDepth > 0) {
+        if (m_pendingSet.insert(flow).second)
+            m_pending.push_back(flow);
+        return;
+    }
     const Point from = flow->getPreviousPoint();
     const Point to = flow->getNextPoint();
-    const bool manual = flow->getManualAdjust() || flow->m_polylineGiven;
+    const bool manual = flow->getManualAdjust();
     if (flow->m_routeValid && flow->m_routedFrom == from && flow->m_routedTo == to && flow->m_routedManual == manual
         && flow->m_points.size() >= 2)
         return;
     flowGeometryAboutToChange(flow);
-    if (manual && flow->m_points.size() >= 2) {
+    // A polyline handed in (read from a file) keeps its inner points like a manual one until
+    // the caller says what the flow is.
+    if ((manual || flow->m_polylineGiven) && flow->m_points.size() >= 2) {
         flow->m_points.front() = from;
         flow->m_points.back() = to;
     } else {
@@ -250,6 +257,19 @@ void FunctionalModel::updateLines(Flow* flow, bool force)
     flow->m_routedTo = to;
     flow->m_routedManual = manual;
     flow->m_routeValid = true;
+}
+
+void FunctionalModel::endBatch()
+{
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return;
+    std::vector<Flow*> pending;
+    pending.swap(m_pending);
+    for (Flow* flow : pending) {
+        if (m_pendingSet.erase(flow))
+            updateLines(flow);
+    }
+    m_pendingSet.clear();
 }
 
 std::uint64_t FunctionalModel::getRouteCount() const
@@ -308,6 +328,7 @@ void FunctionalModel::flowDestroyed(Flow* flow, Function* previous, Function* ne
 {
     if (m_destroying)
         return;
+    m_pendingSet.erase(flow);
     if (flow->m_registered)
         m_flows.remove(flow);
     if (previous)

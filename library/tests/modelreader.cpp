@@ -39,6 +39,7 @@ bool readDocument(const std::string& document, ReadModel& model, std::string* er
     std::vector<Point> points;
     QString text;
     std::vector<std::pair<Function*, std::string>> primaryInputs;
+    model.beginBatch();
 
     while (!xml.atEnd()) {
         xml.readNext();
@@ -115,6 +116,7 @@ bool readDocument(const std::string& document, ReadModel& model, std::string* er
             }
         }
     }
+    model.endBatch();
     if (xml.hasError()) {
         if (error)
             *error = xml.errorString().toStdString() + " at line " + std::to_string(xml.lineNumber());

@@ -25,7 +25,8 @@ public:
     Flow(FunctionalModel* model, FlowType type, const Point& start, Function* to);
     Flow(FunctionalModel* model, FlowType type, const Point& start, const Point& end);
     /// A flow with a given polyline (start first, end last); a null function leaves that end
-    /// free at the polyline's first (last) point.
+    /// free at the polyline's first (last) point. The polyline is kept as the flow's route for
+    /// as long as its ends stay where the polyline puts them.
     Flow(FunctionalModel* model, FlowType type, Function* from, Function* to, std::vector<Point> points);
     ~Flow() override;
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace libQuend {
@@ -95,6 +96,12 @@ public:
     /// Works on unregistered flows (previews) too. The flag is kept for callers; it does not
     /// change the result.
     void updateLines(Flow* flow, bool force = true);
+    /// Between beginBatch and the matching endBatch (they nest), updateLines only notes the
+    /// flow; endBatch brings every noted flow up to date once. Loading a model this way routes
+    /// nothing whose stored polyline still fits its ends.
+    void beginBatch() { ++m_batchDepth; }
+    void endBatch();
+
     /// Number of flow routes computed so far (a second updateLines with nothing changed
     /// adds none).
     std::uint64_t getRouteCount() const;
@@ -145,6 +152,9 @@ private:
     std::unique_ptr<Router> m_router;
     std::unique_ptr<PluginManager> m_pluginManager;
     std::uint64_t m_nextOrder = 0;
+    int m_batchDepth = 0;
+    std::vector<Flow*> m_pending;
+    std::unordered_set<Flow*> m_pendingSet;
     std::unordered_map<const Function*, std::uint64_t> m_order;
 };
 
