@@ -10,7 +10,9 @@ class QListWidget;
 
 namespace Gui {
 
-/// A list of text rows for plugins.
+/// A list of text rows for plugins. With auto scrolling on, each new row scrolls the list to
+/// its end, and the list stays there while it is being laid out or resized, until the user
+/// scrolls away.
 class ListBox : public Gui::Widget, public libQuend::Gui::ListBox
 {
 public:
@@ -26,6 +28,7 @@ private:
     // Guarded: a plugin window takes the list widget with it when it goes first.
     QPointer<QListWidget> m_list;
     bool m_autoScrolling = false;
+    bool m_keepAtEnd = false;
 };
 
 } // namespace Gui

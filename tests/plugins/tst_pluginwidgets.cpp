@@ -50,6 +50,7 @@ class TestPluginWidgets : public QObject
 private slots:
     void listBoxScrolling_data();
     void listBoxScrolling();
+    void listBoxFilledBeforeShownEndsAtLastRow();
     void listBoxClear();
 
     void buttonClick_data();
@@ -125,6 +126,32 @@ void TestPluginWidgets::listBoxScrolling()
         box.addItem("row 40");
         QVERIFY(list->viewport()->rect().intersects(list->visualItemRect(list->item(40))));
     }
+}
+
+void TestPluginWidgets::listBoxFilledBeforeShownEndsAtLastRow()
+{
+    QMainWindow main;
+    main.show();
+    Gui::Window window(&main);
+    Gui::ListBox box;
+    box.setAutoScrolling(true);
+    window.addWidget(&box);
+    for (int row = 0; row < 60; ++row)
+        box.addItem("row " + std::to_string(row));
+    window.resize(250, 200);
+
+    auto* list = qobject_cast<QListWidget*>(box.getQtWidget());
+    QVERIFY(QTest::qWaitForWindowExposed(window.getDock()));
+    QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+    QVERIFY(list->viewport()->rect().intersects(list->visualItemRect(list->item(59))));
+
+    // Once the user scrolls away, a resize leaves the list where the user put it.
+    list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    window.resize(250, 400);
+    QTRY_COMPARE(window.getDock()->height(), 400);
+    QVERIFY(list->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
 }
 
 void TestPluginWidgets::listBoxClear()
