@@ -7,8 +7,22 @@
 
 namespace Gui {
 
+namespace {
+
+// A plugin window never shrinks below its widgets' size hints; the web view's own hint
+// (640 x 480) would make every window holding one far larger than the plugin asked for.
+class PluginWebView : public QWebEngineView
+{
+public:
+    // Shares spare room with list boxes instead of leaving it all to them.
+    PluginWebView() { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding); }
+    QSize sizeHint() const override { return {240, 180}; }
+};
+
+} // namespace
+
 WebBrowser::WebBrowser()
-    : m_view(new QWebEngineView)
+    : m_view(new PluginWebView)
 {
 }
 

@@ -332,8 +332,23 @@ void TestPluginWidgets::windowResize()
     QMainWindow main;
     main.show();
     Gui::Window window(&main);
-    window.resize(320, 410);
-    QCOMPARE(window.getDock()->size(), QSize(320, 410));
+    Gui::ListBox list;
+    Gui::Button button;
+    Gui::WebBrowser browser;
+    window.addWidget(&list);
+    window.addWidget(&button);
+    window.addWidget(&browser);
+    window.resize(320, 480);
+    QCOMPARE(window.getDock()->size(), QSize(320, 480));
+
+    // The content may not grow beyond what the plugin asked for, even once the view shows a page.
+    auto* view = qobject_cast<QWebEngineView*>(browser.getQtWidget());
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    browser.setSite("data:text/html,<p>report</p>");
+    QVERIFY(loaded.wait(30000));
+    const QSize least = window.getDock()->widget()->sizeHint();
+    QVERIFY2(least.width() <= 320 && least.height() <= 480,
+             qPrintable(QString("content needs %1 x %2").arg(least.width()).arg(least.height())));
 }
 
 void TestPluginWidgets::widgetOutlivesItsWindow()
