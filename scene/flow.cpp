@@ -1,0 +1,568 @@
+#include "scene/flow.h"
+
+#include "scene/function.h"
+#include "scene/functionalmodel.h"
+
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsTextItem>
+#include <QKeyEvent>
+#include <QLineF>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QPolygonF>
+#include <QSettings>
+
+#include <cmath>
+
+namespace {
+
+const QColor HighlightColour(80, 151, 224, 255);
+// The arrow head's angles use this value of pi.
+constexpr double Pi = 3.1415926;
+constexpr double ArrowSize = 5;
+
+libQuend::Point toLibrary(const QPointF& p)
+{
+    return libQuend::Point(float(p.x()), float(p.y()));
+}
+
+QPointF toScene(const libQuend::Point& p)
+{
+    return QPointF(p.getX(), p.getY());
+}
+
+QRectF handleSquare(const libQuend::Point& p)
+{
+    return QRectF(p.getX() - Flow::HandleHalfSize, p.getY() - Flow::HandleHalfSize, 2 * Flow::HandleHalfSize,
+                  2 * Flow::HandleHalfSize);
+}
+
+// Within the segment's box widened by the tolerance on every side.
+bool inSegmentBox(const libQuend::Point& a, const libQuend::Point& b, const QPointF& p)
+{
+    const qreal t = Flow::SegmentTolerance;
+    const bool inX = (a.getX() - t <= p.x() && p.x() <= b.getX() + t) || (b.getX() - t <= p.x() && p.x() <= a.getX() + t);
+    const bool inY = (a.getY() - t <= p.y() && p.y() <= b.getY() + t) || (b.getY() - t <= p.y() && p.y() <= a.getY() + t);
+    return inX && inY;
+}
+
+libQuend::Function* toLibrary(Function* function)
+{
+    return function;
+}
+
+} // namespace
+
+Flow::Flow(FunctionalModel* model)
+    : libQuend::FunctionalModelItem(model)
+    , FunctionalModelItem(model)
+    , libQuend::Flow(model)
+{
+    finishConstruction(SceneJoin::Now);
+}
+
+Flow::Flow(FunctionalModel* model, libQuend::FlowType type, Function* from, Function* to)
+    : Flow(model, type, from, to, SceneJoin::Now)
+{
+}
+
+Flow::Flow(FunctionalModel* model, libQuend::FlowType type, QPointF start, QPointF end)
+    : Flow(model, type, start, end, SceneJoin::Now)
+{
+}
+
+Flow::Flow(FunctionalModel* model, libQuend::FlowType type, Function* from, QPointF end)
+    : Flow(model, type, from, end, SceneJoin::Now)
+{
+}
+
+Flow::Flow(FunctionalModel* model, libQuend::FlowType type, QPointF start, Function* to)
+    : Flow(model, type, start, to, SceneJoin::Now)
+{
+}
+
+Flow::Flow(FunctionalModel* model, libQuend::FlowType type, Function* from, Function* to,
+           std::vector<libQuend::Point> points)
+    : libQuend::FunctionalModelItem(model)
+    , FunctionalModelItem(model)
+    , libQuend::Flow(model, type, toLibrary(from), toLibrary(to), std::move(points))
+{
+    finishConstruction(SceneJoin::Now);
+}
+
+Flow::Flow(FunctionalModel* model, libQuend::FlowType type, Function* from, Function* to, SceneJoin join)
+    : libQuend::FunctionalModelItem(model)
+    , FunctionalModelItem(model)
+    , libQuend::Flow(model, type, toLibrary(from), toLibrary(to))
+{
+    finishConstruction(join);
+}
+
+Flow::Flow(FunctionalModel* model, libQuend::FlowType type, QPointF start, QPointF end, SceneJoin join)
+    : libQuend::FunctionalModelItem(model)
+    , FunctionalModelItem(model)
+    , libQuend::Flow(model, type, ::toLibrary(start), ::toLibrary(end))
+{
+    finishConstruction(join);
+}
+
+Flow::Flow(FunctionalModel* model, libQuend::FlowType type, Function* from, QPointF end, SceneJoin join)
+    : libQuend::FunctionalModelItem(model)
+    , FunctionalModelItem(model)
+    , libQuend::Flow(model, type, toLibrary(from), ::toLibrary(end))
+{
+    finishConstruction(join);
+}
+
+Flow::Flow(FunctionalModel* model, libQuend::FlowType type, QPointF start, Function* to, SceneJoin join)
+    : libQuend::FunctionalModelItem(model)
+    , FunctionalModelItem(model)
+    , libQuend::Flow(model, type, ::toLibrary(start), toLibrary(to))
+{
+    finishConstruction(join);
+}
+
+Flow::~Flow() = default;
+
+void Flow::finishConstruction(SceneJoin join)
+{
+    initVars();
+    const QPointF position = toScene(getPosition());
+    if (std::isfinite(position.x()) && std::isfinite(position.y()))
+        setPos(position);
+    if (join == SceneJoin::Now)
+        joinScene();
+}
+
+void Flow::initVars()
+{
+    m_textItem = nullptr;
+    libQuend::Flow::setTextMovable(false);
+    libQuend::Flow::setDisplayText(false);
+    m_dragging = false;
+    m_dragIndex = 0;
+    m_hovered = false;
+    m_controlHeld = false;
+
+    setFlag(ItemIsSelectable);
+    setFlag(ItemIsFocusable);
+    setData(0, HighlightColour);
+    setAcceptHoverEvents(true);
+
+    QSettings settings;
+    for (const char* key : {"flowDisplayText", "flowMovableText", "flowManual"}) {
+        if (!settings.contains(QLatin1String(key)))
+            settings.setValue(QLatin1String(key), false);
+    }
+    libQuend::Flow::setDisplayText(settings.value(QStringLiteral("flowDisplayText")).toBool());
+    setTextMovable(settings.value(QStringLiteral("flowMovableText")).toBool());
+    // Only a change is passed on: a polyline given to the constructor stays as it is until
+    // whoever built the flow sets its own manual flag.
+    const bool manual = settings.value(QStringLiteral("flowManual")).toBool();
+    if (manual != getManualAdjust())
+        setManualAdjust(manual);
+}
+
+void Flow::sync()
+{
+    followLibraryPosition();
+}
+
+bool Flow::updateLines(bool repaint)
+{
+    if (FunctionalModel* model = getFunctionalModel()) {
+        model->updateLines(this, true);
+        model->settleFlows();
+    } else if (libQuend::FunctionalModel* library = getModel()) {
+        library->updateLines(this, true);
+    }
+    if (repaint)
+        update();
+    return true;
+}
+
+QPointF Flow::getEditWidgetOrigin() const
+{
+    const std::size_t n = m_points.size();
+    if (n >= 2)
+        return toScene(m_points[n / 2]);
+    if (n == 1)
+        return toScene(m_points[0]);
+    return toScene(getPosition());
+}
+
+void Flow::setDisplayText(bool display)
+{
+    prepareGeometryChange();
+    libQuend::Flow::setDisplayText(display);
+    if (m_textItem)
+        m_textItem->setVisible(display);
+    update();
+}
+
+void Flow::setTextMovable(bool movable)
+{
+    libQuend::Flow::setTextMovable(movable);
+    createText();
+    if (getTextMovable())
+        m_textItem->setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
+    else
+        m_textItem->setFlags({});
+}
+
+void Flow::setTextPosition(QPointF scenePos)
+{
+    libQuend::Flow::setTextPosition(toLibrary(scenePos));
+    createText();
+    m_textItem->setPos(mapFromScene(scenePos));
+}
+
+void Flow::createText()
+{
+    if (m_textItem)
+        return;
+    m_textItem = new QGraphicsTextItem(this);
+    m_textItem->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_textItem->setFlags({});
+    m_textItem->setSelected(false);
+    m_textItem->setVisible(getDisplayText());
+}
+
+QString Flow::getDescriptionHtml() const
+{
+    const QString name = QString::fromStdString(getName());
+    const QString description = QString::fromStdString(getDescription());
+    if (!description.isEmpty())
+        return name + QStringLiteral("<br /><i>") + description + QStringLiteral("</i>");
+    if (!name.isEmpty())
+        return name + QStringLiteral("<br />");
+    return QString();
+}
+
+void Flow::recreateToolTip()
+{
+    QString tip;
+    if (const libQuend::Function* previous = getPreviousFunction())
+        tip += QStringLiteral("Prev : ") + QString::fromStdString(previous->getFunctionality()) + QLatin1Char('\n');
+    tip += QStringLiteral("Flow : ") + QString::fromStdString(getName());
+    const std::string description = getDescription();
+    if (!description.empty())
+        tip += QStringLiteral(" ( ") + QString::fromStdString(description) + QStringLiteral(" )");
+    if (const libQuend::Function* next = getNextFunction())
+        tip += QStringLiteral("\nNext : ") + QString::fromStdString(next->getFunctionality());
+    setToolTip(tip);
+}
+
+QPen Flow::getFlowPen() const
+{
+    const QColor black(0, 0, 0, 255);
+    QPen pen;
+    switch (int(getType())) {
+    case libQuend::Material:
+        pen = QPen(QBrush(black), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        break;
+    case libQuend::Energy:
+        pen = QPen(QBrush(black), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        break;
+    case libQuend::Signal:
+        pen = QPen(QBrush(black), 1, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin);
+        pen.setDashPattern({3, 4});
+        break;
+    case libQuend::Untyped:
+    case 4:
+        pen = QPen(QBrush(QColor(255, 0, 0, 255)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        break;
+    default:
+        pen = QPen(QBrush(black), QPen().widthF(), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        break;
+    }
+    if (m_hovered)
+        pen.setColor(HighlightColour);
+    return pen;
+}
+
+QBrush Flow::getFlowBrush() const
+{
+    return QBrush(QColor(0, 0, 0, 255), Qt::SolidPattern);
+}
+
+bool Flow::followLibraryPosition()
+{
+    const QPointF target = toScene(getPosition());
+    if (!std::isfinite(target.x()) || !std::isfinite(target.y()))
+        return false;
+    if (target == pos())
+        return false;
+    const QPointF textScenePos = m_textItem ? m_textItem->scenePos() : QPointF();
+    prepareGeometryChange();
+    setPos(target);
+    if (m_textItem)
+        setTextPosition(textScenePos);
+    return true;
+}
+
+QPainterPath Flow::shape() const
+{
+    QPainterPath path;
+    if (m_points.empty())
+        return path;
+    path.moveTo(mapFromScene(toScene(m_points.front())));
+    for (std::size_t i = 1; i < m_points.size(); ++i)
+        path.lineTo(mapFromScene(toScene(m_points[i])));
+    QPainterPathStroker stroker;
+    stroker.setWidth(HitStrokeWidth);
+    QPainterPath outline = stroker.createStroke(path);
+    if (m_textItem && getDisplayText() && m_textItem->isVisible())
+        outline.addRect(m_textItem->mapRectToParent(m_textItem->shape().boundingRect()));
+    return outline;
+}
+
+QRectF Flow::boundingRect() const
+{
+    return shape().boundingRect();
+}
+
+void Flow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Control)
+        m_controlHeld = true;
+    FunctionalModelItem::keyPressEvent(event);
+}
+
+void Flow::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Control)
+        m_controlHeld = false;
+    FunctionalModelItem::keyReleaseEvent(event);
+}
+
+void Flow::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    m_dragging = false;
+    if (getManualAdjust()) {
+        const QPointF p = event->scenePos();
+        // The key state of the event counts too: the flow may not have had the focus when
+        // Control went down.
+        if (m_controlHeld || (event->modifiers() & Qt::ControlModifier)) {
+            editPointAt(p);
+        } else {
+            for (std::size_t i = 1; i + 1 < m_points.size(); ++i) {
+                if (handleSquare(m_points[i]).contains(p)) {
+                    m_dragging = true;
+                    m_dragIndex = unsigned(i);
+                }
+            }
+        }
+    }
+    QGraphicsObject::mousePressEvent(event);
+}
+
+void Flow::editPointAt(const QPointF& p)
+{
+    const std::size_t n = m_points.size();
+    // An end attached to a function stays on it: only free ends can be erased.
+    const auto erasable = [this, n](std::size_t index) {
+        if (n <= 2)
+            return false;
+        if (index == 0)
+            return getPreviousFunction() == nullptr;
+        if (index == n - 1)
+            return getNextFunction() == nullptr;
+        return true;
+    };
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (handleSquare(m_points[i + 1]).contains(p) && erasable(i + 1)) {
+            erasePoint(i + 1);
+            return;
+        }
+        if (i == 0 && handleSquare(m_points[0]).contains(p) && erasable(0)) {
+            erasePoint(0);
+            return;
+        }
+        if (inSegmentBox(m_points[i], m_points[i + 1], p)) {
+            prepareGeometryChange();
+            m_points.insert(m_points.begin() + std::ptrdiff_t(i + 1), ::toLibrary(p));
+            update();
+            return;
+        }
+    }
+}
+
+void Flow::erasePoint(std::size_t index)
+{
+    prepareGeometryChange();
+    const bool first = index == 0;
+    const bool last = index == m_points.size() - 1;
+    m_points.erase(m_points.begin() + std::ptrdiff_t(index));
+    // The neighbour becomes the free end; the library keeps its own record of free ends.
+    if (first)
+        libQuend::Flow::connectFrom(m_points.front());
+    else if (last)
+        libQuend::Flow::connectTo(m_points.back());
+    if (FunctionalModel* model = getFunctionalModel())
+        model->settleFlows();
+    update();
+}
+
+void Flow::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    bool moved = false;
+    QPointF old;
+    if (getManualAdjust() && m_dragging && m_dragIndex < m_points.size()) {
+        old = toScene(m_points[m_dragIndex]);
+        prepareGeometryChange();
+        m_points[m_dragIndex] = ::toLibrary(event->scenePos());
+        moved = true;
+    }
+    updateLines(false);
+    QRectF dirty = boundingRect();
+    if (moved)
+        dirty |= mapRectFromScene(QRectF(old.x() - 5, old.y() - 5, 10, 10));
+    update(dirty);
+    QGraphicsObject::mouseMoveEvent(event);
+}
+
+void Flow::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (m_dragging) {
+        libQuend::FunctionalModel* model = getModel();
+        if (model && model->gridSnapped() && m_dragIndex < m_points.size()) {
+            // The whole part moves toward zero onto the grid; the fraction stays.
+            libQuend::Point& point = m_points[m_dragIndex];
+            const int dx = -(int(std::trunc(point.getX())) % SnapGrid);
+            const int dy = -(int(std::trunc(point.getY())) % SnapGrid);
+            prepareGeometryChange();
+            point = point + libQuend::Point(float(dx), float(dy));
+            update();
+        }
+        m_dragging = false;
+    }
+    QGraphicsObject::mouseReleaseEvent(event);
+}
+
+void Flow::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
+{
+    m_hovered = true;
+    recreateToolTip();
+    update();
+    QGraphicsObject::hoverEnterEvent(event);
+}
+
+void Flow::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
+{
+    m_hovered = false;
+    update();
+    QGraphicsObject::hoverLeaveEvent(event);
+}
+
+void Flow::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    Q_UNUSED(option);
+    Q_UNUSED(widget);
+
+    // The item follows the library's position; drawn from the next paint on.
+    if (followLibraryPosition())
+        return;
+
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QPen keptPen = painter->pen();
+    const QBrush keptBrush = painter->brush();
+
+    if (isSelected()) {
+        painter->setPen(QPen(QBrush(data(0).value<QColor>()), keptPen.widthF() + 5, Qt::SolidLine, Qt::RoundCap,
+                             Qt::BevelJoin));
+        paintLines(painter);
+        painter->setPen(keptPen);
+    }
+
+    painter->setPen(getFlowPen());
+    painter->setBrush(getFlowBrush());
+    paintLines(painter);
+
+    if (m_hovered && getManualAdjust()) {
+        for (const libQuend::Point& point : m_points) {
+            const QPointF p = mapFromScene(toScene(point));
+            painter->drawEllipse(int(p.x() - 3), int(p.y() - 3), 7, 7);
+        }
+    }
+
+    paintArrowHead(painter);
+
+    if (m_textItem)
+        setTextPosition(m_textItem->scenePos());
+    paintDescription(painter);
+
+    painter->setPen(keptPen);
+    painter->setBrush(keptBrush);
+}
+
+void Flow::paintLines(QPainter* painter) const
+{
+    if (m_points.size() < 2)
+        return;
+    QPolygonF line;
+    line.reserve(int(m_points.size()));
+    for (const libQuend::Point& point : m_points)
+        line << mapFromScene(toScene(point));
+    painter->drawPolyline(line);
+}
+
+void Flow::paintArrowHead(QPainter* painter)
+{
+    if (m_points.empty() && updateLines(false))
+        prepareGeometryChange();
+    // A flow without a last segment has no direction to point in.
+    if (m_points.size() < 2)
+        return;
+
+    const QPointF end = toScene(m_points[m_points.size() - 1]);
+    const QPointF before = toScene(m_points[m_points.size() - 2]);
+    const QLineF line(before, end);
+    double a = std::acos(line.dx() / line.length());
+    if (line.dy() >= 0)
+        a = 2 * Pi - a;
+    const QPointF p1 = end + QPointF(std::sin(a - Pi / 3) * ArrowSize, std::cos(a - Pi / 3) * ArrowSize);
+    const QPointF p2 = end + QPointF(std::sin(a - Pi + Pi / 3) * ArrowSize, std::cos(a - Pi + Pi / 3) * ArrowSize);
+
+    const QPen keptPen = painter->pen();
+    const QBrush keptBrush = painter->brush();
+    painter->setBrush(QBrush(keptBrush.color(), Qt::SolidPattern));
+    if (m_hovered)
+        painter->setPen(QPen(HighlightColour));
+    if (!std::isnan(a)) {
+        const QPolygonF head({mapFromScene(p1), mapFromScene(p2), mapFromScene(end)});
+        painter->drawPolygon(head, Qt::OddEvenFill);
+    }
+    painter->setBrush(keptBrush);
+    painter->setPen(keptPen);
+}
+
+void Flow::paintDescription(QPainter* painter)
+{
+    Q_UNUSED(painter);
+    const libQuend::Point first = getStartPoint();
+    const libQuend::Point last = getEndPoint();
+    const QPointF middle((first.getX() + last.getX()) / 2.0, (first.getY() + last.getY()) / 2.0);
+
+    const QString html = getDescriptionHtml();
+    createText();
+    // The shown description is part of the hit shape, so its changes are geometry changes.
+    if (html != m_descriptionHtml) {
+        prepareGeometryChange();
+        m_textItem->setHtml(html);
+        m_descriptionHtml = html;
+    }
+    const bool placed = getTextMovable() && getTextPosition() != libQuend::Point(0, 0);
+    if (!placed) {
+        const QPointF target = mapFromScene(middle);
+        if (m_textItem->pos() != target) {
+            prepareGeometryChange();
+            m_textItem->setPos(target);
+        }
+    }
+    if (m_textItem->isVisible() != getDisplayText()) {
+        prepareGeometryChange();
+        m_textItem->setVisible(getDisplayText());
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "scene/functionalmodelitem.h"
+
+#include <libQuend/flow.h>
+
+#include <QBrush>
+#include <QPen>
+#include <QPointF>
+#include <QString>
+
+#include <vector>
+
+class Function;
+class QGraphicsTextItem;
+
+/// The arrow of one flow. The library part holds what is saved (kind, name, description,
+/// ends, polyline, display flags); the item draws it, hit-tests along its lines, shows the
+/// description in a child text item and, while manual adjustment is on, lets the user insert,
+/// erase and drag polyline points. A registered flow belongs to the library model: remove it
+/// through the scene.
+class Flow : public FunctionalModelItem, public libQuend::Flow
+{
+    Q_OBJECT
+
+public:
+    static constexpr qreal HitStrokeWidth = 10;
+    static constexpr qreal HandleHalfSize = 7;
+    static constexpr qreal SegmentTolerance = 3;
+    static constexpr int SnapGrid = 10;
+
+    explicit Flow(FunctionalModel* model);
+    Flow(FunctionalModel* model, libQuend::FlowType type, Function* from, Function* to);
+    Flow(FunctionalModel* model, libQuend::FlowType type, QPointF start, QPointF end);
+    Flow(FunctionalModel* model, libQuend::FlowType type, Function* from, QPointF end);
+    Flow(FunctionalModel* model, libQuend::FlowType type, QPointF start, Function* to);
+    Flow(FunctionalModel* model, libQuend::FlowType type, Function* from, Function* to,
+         std::vector<libQuend::Point> points);
+    ~Flow() override;
+
+    /// Does nothing but keep the item where the library flow is.
+    void sync() override;
+    /// Re-routes through the model (which returns at once when nothing changed); with
+    /// repaint true the whole item is repainted. Returns true.
+    virtual bool updateLines(bool repaint);
+    /// Where the flow editor opens, scene coordinates: the middle point of the polyline.
+    QPointF getEditWidgetOrigin() const;
+
+    /// Shows or hides the description at once (it is part of the hit shape while shown).
+    void setDisplayText(bool display) override;
+    void setTextMovable(bool movable);
+    using libQuend::Flow::setTextPosition;
+    /// Stores the description's place and moves the text item there.
+    void setTextPosition(QPointF scenePos);
+    void createText();
+    void recreateToolTip();
+    QGraphicsTextItem* getTextItem() const { return m_textItem; }
+    /// The rich text the description shows, from the name and the description.
+    QString getDescriptionHtml() const;
+
+    /// The pen of this flow's kind (hover colour while hovered) and the fill of its head.
+    QPen getFlowPen() const;
+    QBrush getFlowBrush() const;
+
+    bool isHovered() const { return m_hovered; }
+    bool isDraggingPoint() const { return m_dragging; }
+
+    /// Moves the item to the library flow's position, keeping the description where it
+    /// stands in the scene. Returns true when the item moved.
+    bool followLibraryPosition();
+    /// Called by the scene before the library changes the polyline.
+    void notifyGeometryAboutToChange() { prepareGeometryChange(); }
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    enum class SceneJoin { Now, Later };
+    // For subclasses that join the scene at the end of their own constructor.
+    Flow(FunctionalModel* model, libQuend::FlowType type, Function* from, Function* to, SceneJoin join);
+    Flow(FunctionalModel* model, libQuend::FlowType type, QPointF start, QPointF end, SceneJoin join);
+    Flow(FunctionalModel* model, libQuend::FlowType type, Function* from, QPointF end, SceneJoin join);
+    Flow(FunctionalModel* model, libQuend::FlowType type, QPointF start, Function* to, SceneJoin join);
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+
+    void paintLines(QPainter* painter) const;
+    void paintArrowHead(QPainter* painter);
+    void paintDescription(QPainter* painter);
+
+private:
+    void initVars();
+    void finishConstruction(SceneJoin join);
+    // Point editing with Control held: erase a point or insert the pressed one.
+    void editPointAt(const QPointF& scenePos);
+    void erasePoint(std::size_t index);
+
+    QGraphicsTextItem* m_textItem = nullptr;
+    QString m_descriptionHtml;
+    bool m_dragging = false;
+    unsigned int m_dragIndex = 0;
+    bool m_hovered = false;
+    bool m_controlHeld = false;
+};

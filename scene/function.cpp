@@ -1,0 +1,224 @@
+#include "scene/function.h"
+
+#include "scene/flow.h"
+#include "scene/functionalmodel.h"
+
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor HighlightColour(80, 151, 224, 255);
+const QColor SelectedFill(191, 210, 242, 255);
+
+libQuend::Point toLibrary(const QPointF& p)
+{
+    return libQuend::Point(float(p.x()), float(p.y()));
+}
+
+QPointF toScene(const libQuend::Point& p)
+{
+    return QPointF(p.getX(), p.getY());
+}
+
+QString describeFlow(const libQuend::Flow* flow)
+{
+    QString text = QString::fromStdString(flow->getName());
+    const std::string description = flow->getDescription();
+    if (!description.empty())
+        text += QStringLiteral(" ( ") + QString::fromStdString(description) + QStringLiteral(" )");
+    return text;
+}
+
+} // namespace
+
+Function::Function(QGraphicsItem* parent, FunctionalModel* model)
+    : libQuend::FunctionalModelItem(model)
+    , FunctionalModelItem(parent, model)
+    , libQuend::Function(model)
+    , m_boundingRect(0, 0, std::trunc(getWidth()), std::trunc(getHeight()))
+{
+    setFlag(ItemIsSelectable);
+    setData(0, HighlightColour);
+    setAcceptHoverEvents(true);
+    sync();
+    joinScene();
+}
+
+Function::~Function() = default;
+
+void Function::sync()
+{
+    const QPointF libraryPosition = toScene(getPosition());
+    if (pos() == libraryPosition && m_boundingRect.width() == getWidth() && m_boundingRect.height() == getHeight())
+        return;
+    prepareGeometryChange();
+    setPos(libraryPosition);
+    m_boundingRect = QRectF(0, 0, getWidth(), getHeight());
+    m_geometryDirty = true;
+    if (FunctionalModel* model = getFunctionalModel())
+        model->settleFlows();
+}
+
+QString Function::getLabel() const
+{
+    QString label = QString::fromStdString(getFunctionality()) + QLatin1Char(' ');
+    const libQuend::Flow* input = getPrimaryInputFlow();
+    const libQuend::Flow* output = getPrimaryOutputFlow();
+    if (input)
+        label += QString::fromStdString(input->getName()) + QLatin1Char(' ');
+    if (input && output && !getOutputFlows().empty() && !output->getName().empty()
+        && output->getName() != input->getName() && getFunctionality() == "Convert")
+        label += QStringLiteral(" to ") + QString::fromStdString(output->getName());
+    return label;
+}
+
+void Function::recreateToolTip()
+{
+    QString tip = QStringLiteral("Function : ") + QString::fromStdString(getFunctionality());
+    if (const libQuend::Flow* input = getPrimaryInputFlow())
+        tip += QStringLiteral("\nPrimary In : ") + describeFlow(input);
+    if (const libQuend::Flow* output = getPrimaryOutputFlow())
+        tip += QStringLiteral("\nPrimary Out : ") + describeFlow(output);
+    setToolTip(tip);
+}
+
+QRectF Function::boundingRect() const
+{
+    return m_boundingRect;
+}
+
+void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    Q_UNUSED(option);
+    Q_UNUSED(widget);
+
+    QRectF r = m_boundingRect;
+    QTextOption textOption(Qt::AlignCenter);
+    textOption.setWrapMode(QTextOption::WordWrap);
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+
+    const QString label = getLabel();
+    const qreal pw = painter->pen().widthF();
+    const QRectF textRect = painter->boundingRect(r.adjusted(pw, pw, -pw, -pw), label, textOption);
+    r = r.united(textRect);
+    r.moveTopLeft(QPointF(0, 0));
+    // Whole units, rounded up so that the label keeps fitting once the library holds the size.
+    r.setSize(QSizeF(std::ceil(r.width()), std::ceil(r.height())));
+
+    const QPen borderPen = m_hovered
+        ? QPen(QBrush(data(0).value<QColor>()), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin)
+        : QPen(QBrush(QColor(0, 0, 0, 255)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+
+    if (r.width() != getWidth() || r.height() != getHeight()) {
+        if (libQuend::FunctionalModel* model = getModel())
+            model->resizeFunction(this, unsigned(r.width()), unsigned(r.height()));
+    }
+
+    painter->fillRect(r, isSelected() ? SelectedFill : QColor(255, 255, 255, 255));
+    painter->setPen(borderPen);
+    // The border stays inside the box, so a repaint of the box wipes it completely.
+    const qreal inset = borderPen.widthF() / 2;
+    painter->drawRect(r.adjusted(inset, inset, -inset, -inset));
+
+    painter->setPen(QPen(QBrush(QColor(0, 0, 0, 255)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->drawText(r.adjusted(pw, pw, -pw, -pw), label, textOption);
+
+    bool changed = false;
+    if (m_boundingRect != r) {
+        prepareGeometryChange();
+        m_boundingRect = r;
+        changed = true;
+    }
+    if (m_geometryDirty) {
+        changed = true;
+        m_geometryDirty = false;
+    }
+    updateFlowLines(changed);
+}
+
+void Function::updateFlowLines(bool changed)
+{
+    for (libQuend::Flow* flow : getInputFlows())
+        if (Flow* item = dynamic_cast<Flow*>(flow))
+            item->updateLines(changed);
+    for (libQuend::Flow* flow : getOutputFlows())
+        if (Flow* item = dynamic_cast<Flow*>(flow))
+            item->updateLines(changed);
+}
+
+QVariant Function::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    // Functions move only through the library; the workspace growth does not apply here.
+    return QGraphicsItem::itemChange(change, value);
+}
+
+void Function::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    const QRectF corner(getWidth() - ResizeCornerSize, getHeight() - ResizeCornerSize, getWidth(), getHeight());
+    m_resizing = corner.contains(event->pos());
+    // A plain click selects the box as any item does; moving stays with the library.
+    if (!m_resizing)
+        QGraphicsItem::mousePressEvent(event);
+}
+
+void Function::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    FunctionalModel* model = getFunctionalModel();
+    if (m_resizing) {
+        update();
+        // A corner dragged above or left of the box must not turn into a negative size.
+        const qreal minimum = libQuend::FunctionalModel::MinimumFunctionSize;
+        const qreal x = std::clamp(event->pos().x(), minimum, qreal(1.0e6));
+        const qreal y = std::clamp(event->pos().y(), minimum, qreal(1.0e6));
+        if (model) {
+            model->resizeFunction(this, unsigned(x), unsigned(y));
+            model->settleFlows();
+        }
+        prepareGeometryChange();
+        m_boundingRect.setSize(QSizeF(getWidth(), getHeight()));
+        update();
+        return;
+    }
+    if (model && model->getDrawingMode() == SelectMode && (event->buttons() & Qt::LeftButton)) {
+        // The box keeps the point where it was grabbed under the pointer.
+        const QPointF grab = event->buttonDownPos(Qt::LeftButton);
+        if (model->moveFunction(this, toLibrary(event->scenePos() - grab)))
+            sync();
+    }
+}
+
+void Function::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (m_resizing) {
+        m_resizing = false;
+        return;
+    }
+    FunctionalModel* model = getFunctionalModel();
+    if (model && model->getDrawingMode() == SelectMode) {
+        // Submitted once more so that the library can snap the final place.
+        if (model->moveFunction(this, toLibrary(scenePos())))
+            sync();
+    }
+    QGraphicsItem::mouseReleaseEvent(event);
+}
+
+void Function::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
+{
+    m_hovered = true;
+    recreateToolTip();
+    update();
+    QGraphicsObject::hoverEnterEvent(event);
+}
+
+void Function::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
+{
+    m_hovered = false;
+    update();
+    QGraphicsObject::hoverLeaveEvent(event);
+}

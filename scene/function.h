@@ -1,0 +1,50 @@
+#pragma once
+
+#include "scene/functionalmodelitem.h"
+
+#include <libQuend/function.h>
+
+class Flow;
+
+/// The box of one function. The library part holds what is saved (position, size,
+/// functionality, flows); the item draws it, grows the box to fit its label, moves it
+/// through the library (which snaps) and resizes it by its bottom-right corner.
+/// A registered function belongs to the library model: remove it through the scene.
+class Function : public FunctionalModelItem, public libQuend::Function
+{
+    Q_OBJECT
+
+public:
+    /// Side of the square in the bottom-right corner that resizes the box.
+    static constexpr int ResizeCornerSize = 10;
+
+    Function(QGraphicsItem* parent, FunctionalModel* model);
+    ~Function() override;
+
+    /// Follows the library's position and size; the next paint re-routes the flows.
+    void sync() override;
+    void recreateToolTip();
+    /// The text drawn in the box: functionality, primary input, and for a conversion
+    /// " to " and the primary output.
+    QString getLabel() const;
+    bool isHovered() const { return m_hovered; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+
+private:
+    void updateFlowLines(bool changed);
+
+    QRectF m_boundingRect;
+    bool m_hovered = false;
+    bool m_resizing = false;
+    bool m_geometryDirty = false;
+};

@@ -1,0 +1,415 @@
+#include "scene/functionalmodel.h"
+
+#include "scene/canvas.h"
+#include "scene/flow.h"
+#include "scene/flowpreview.h"
+#include "scene/modellayout.h"
+#include "scene/textbox.h"
+
+#include <libQuend/flow.h>
+#include <libQuend/textbox.h>
+
+#include <QMetaObject>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+libQuend::Point toLibrary(const QPointF& p)
+{
+    return libQuend::Point(float(p.x()), float(p.y()));
+}
+
+template <typename Item, typename LibraryItem>
+QList<Item*> itemsOf(const std::list<LibraryItem*>& elements)
+{
+    QList<Item*> items;
+    for (LibraryItem* element : elements) {
+        if (Item* item = dynamic_cast<Item*>(element))
+            items.append(item);
+    }
+    return items;
+}
+
+} // namespace
+
+FunctionalModel::FunctionalModel(Canvas* canvas, libQuend::GuiInterface* gui)
+    : QGraphicsScene(canvas)
+    , libQuend::FunctionalModel(float(InitialSize), float(InitialSize), gui)
+    , m_canvas(canvas)
+    , m_layout(new ModelLayout(this))
+{
+    connect(this, &QGraphicsScene::changed, m_layout, &ModelLayout::updateLayout);
+    if (m_canvas)
+        m_canvas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    resize(QSizeF(InitialSize, InitialSize));
+
+    QSettings settings;
+    if (!settings.contains(QStringLiteral("modelGridSnap")))
+        settings.setValue(QStringLiteral("modelGridSnap"), false);
+    if (!settings.contains(QStringLiteral("modelShowGrid")))
+        settings.setValue(QStringLiteral("modelShowGrid"), true);
+    snapGrid(settings.value(QStringLiteral("modelGridSnap")).toBool());
+    showGrid(settings.value(QStringLiteral("modelShowGrid")).toBool());
+}
+
+FunctionalModel::~FunctionalModel()
+{
+    // The preview and the ghost hang on to library functions: they go while the model is whole.
+    discardDrawingState();
+    for (Function* function : functionItems())
+        removeItem(function);
+    for (Flow* flow : flowItems())
+        removeItem(flow);
+    for (TextBox* box : textBoxItems())
+        removeItem(box);
+    delete m_layout;
+    m_layout = nullptr;
+}
+
+QList<Function*> FunctionalModel::functionItems() const
+{
+    return itemsOf<Function>(m_functions);
+}
+
+QList<Flow*> FunctionalModel::flowItems() const
+{
+    return itemsOf<Flow>(m_flows);
+}
+
+QList<TextBox*> FunctionalModel::textBoxItems() const
+{
+    return itemsOf<TextBox>(m_textBoxes);
+}
+
+Function* FunctionalModel::addFunction(libQuend::Point point)
+{
+    point = getSnapPoint(point);
+    auto* function = new Function(nullptr, this);
+    function->setFlags(function->flags() | QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
+    function->setPosition(point);
+    const float w = function->getWidth();
+    const float h = function->getHeight();
+    const libQuend::Point corners[] = {point, point + libQuend::Point(w, 0), point + libQuend::Point(0, h),
+                                       point + libQuend::Point(w, h)};
+    for (const libQuend::Point& corner : corners) {
+        if (libQuend::FunctionalModel::getFunction(corner)) {
+            delete function;
+            return nullptr;
+        }
+    }
+    libQuend::FunctionalModel::addFunction(static_cast<libQuend::Function*>(function));
+    function->sync();
+    function->update();
+    setChanged(true);
+    return function;
+}
+
+void FunctionalModel::removeFunction(Function* function)
+{
+    if (!function)
+        return;
+    emit closeEditWidget();
+    const QPointF corner = function->pos();
+    const libQuend::Point inputEnd(float(corner.x()) - RemovedFunctionEndOffset, float(corner.y()));
+    const libQuend::Point outputStart(float(corner.x()) + RemovedFunctionEndOffset, float(corner.y()));
+    for (libQuend::Flow* flow : function->getInputFlows()) {
+        flow->connectTo(inputEnd);
+        if (auto* item = dynamic_cast<Flow*>(flow))
+            item->update();
+    }
+    for (libQuend::Flow* flow : function->getOutputFlows()) {
+        flow->connectFrom(outputStart);
+        if (auto* item = dynamic_cast<Flow*>(flow))
+            item->update();
+    }
+    if (m_initialFunction == function) {
+        m_initialFunction = nullptr;
+        if (m_flowPreview)
+            m_flowPreview->update();
+    }
+    m_functions.remove(function);
+    libQuend::FunctionalModel::removeFunction(function);
+    settleFlows();
+    setChanged(true);
+}
+
+Flow* FunctionalModel::registerFlow(Flow* flow)
+{
+    libQuend::FunctionalModel::addFlow(static_cast<libQuend::Flow*>(flow));
+    settleFlows();
+    flow->update();
+    setChanged(true);
+    return flow;
+}
+
+Flow* FunctionalModel::addFlow(libQuend::FlowType type, Function* from, Function* to)
+{
+    if (from == to)
+        return nullptr;
+    return registerFlow(new Flow(this, type, from, to));
+}
+
+Flow* FunctionalModel::addFlow(libQuend::FlowType type, Function* from, QPointF end)
+{
+    if (from && from->sceneBoundingRect().contains(end))
+        return nullptr;
+    return registerFlow(new Flow(this, type, from, end));
+}
+
+Flow* FunctionalModel::addFlow(libQuend::FlowType type, QPointF start, Function* to)
+{
+    if (to && to->sceneBoundingRect().contains(start))
+        return nullptr;
+    return registerFlow(new Flow(this, type, start, to));
+}
+
+Flow* FunctionalModel::addFlow(libQuend::FlowType type, QPointF start, QPointF end)
+{
+    if (start == end)
+        return nullptr;
+    Flow* flow = registerFlow(new Flow(this, type, start, end));
+    flow->setPos(start);
+    return flow;
+}
+
+Flow* FunctionalModel::addFlow(libQuend::FlowType type, Function* from, Function* to, QVector<QPointF>& points)
+{
+    std::vector<libQuend::Point> polyline;
+    polyline.reserve(std::size_t(points.size()));
+    for (const QPointF& p : points)
+        polyline.push_back(toLibrary(p));
+    return registerFlow(new Flow(this, type, from, to, std::move(polyline)));
+}
+
+TextBox* FunctionalModel::addTextBox(QPointF pos)
+{
+    auto* box = new TextBox(this);
+    box->setFlags(box->flags() | QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
+    box->setPos(pos);
+    m_textBoxes.push_back(box);
+    box->update();
+    setChanged(true);
+    return box;
+}
+
+void FunctionalModel::removeFlow(Flow* flow)
+{
+    if (!flow)
+        return;
+    emit closeEditWidget();
+    if (m_draggedFlow == flow) {
+        m_draggedFlow = nullptr;
+        m_endPointDrag = false;
+    }
+    if (libQuend::Function* previous = flow->getPreviousFunction())
+        previous->removeOutputFlow(flow);
+    if (libQuend::Function* next = flow->getNextFunction())
+        next->removeInputFlow(flow);
+    libQuend::FunctionalModel::removeFlow(flow);
+    settleFlows();
+    setChanged(true);
+}
+
+void FunctionalModel::removeTextBox(TextBox* box)
+{
+    if (!box)
+        return;
+    emit closeEditWidget();
+    m_textBoxes.remove(box);
+    delete box;
+    setChanged(true);
+}
+
+void FunctionalModel::removeGenericItem(QGraphicsItem* item)
+{
+    if (!item)
+        return;
+    for (Function* function : functionItems()) {
+        if (function == item) {
+            removeFunction(function);
+            return;
+        }
+    }
+    for (Flow* flow : flowItems()) {
+        if (flow == item) {
+            removeFlow(flow);
+            return;
+        }
+    }
+    for (TextBox* box : textBoxItems()) {
+        if (box == item) {
+            removeTextBox(box);
+            return;
+        }
+    }
+}
+
+Function* FunctionalModel::getFunction(const QPointF& p) const
+{
+    for (Function* function : functionItems()) {
+        if (function->sceneBoundingRect().contains(p))
+            return function;
+    }
+    return nullptr;
+}
+
+Flow* FunctionalModel::getFlow(const QPointF& p) const
+{
+    for (Flow* flow : flowItems()) {
+        if (flow->shape().contains(flow->mapFromScene(p)))
+            return flow;
+    }
+    return nullptr;
+}
+
+TextBox* FunctionalModel::getTextBox(const QPointF& p) const
+{
+    for (TextBox* box : textBoxItems()) {
+        if (box->sceneBoundingRect().contains(p))
+            return box;
+    }
+    return nullptr;
+}
+
+void FunctionalModel::editAtPoint(const QPointF& p)
+{
+    if (Function* function = getFunction(p))
+        editFunction(function);
+    else if (Flow* flow = getFlow(p))
+        editFlow(flow);
+    else
+        editTextBox(getTextBox(p));
+}
+
+void FunctionalModel::editFunction(Function* function)
+{
+    Q_UNUSED(function);
+    emit closeEditWidget();
+}
+
+void FunctionalModel::editFlow(Flow* flow)
+{
+    Q_UNUSED(flow);
+    emit closeEditWidget();
+}
+
+void FunctionalModel::editTextBox(TextBox* box)
+{
+    Q_UNUSED(box);
+    emit closeEditWidget();
+}
+
+void FunctionalModel::discardDrawingState()
+{
+    if (m_flowPreview) {
+        update(m_flowPreview->sceneBoundingRect());
+        delete m_flowPreview;
+        m_flowPreview = nullptr;
+    }
+    if (m_functionGhost) {
+        update(m_functionGhost->sceneBoundingRect());
+        delete m_functionGhost;
+        m_functionGhost = nullptr;
+    }
+    m_initialFunction = nullptr;
+    m_initialPoint = QPointF();
+    m_flowInProgress = false;
+}
+
+void FunctionalModel::setDrawingMode(DrawingMode mode)
+{
+    m_drawingMode = mode;
+    emit closeEditWidget();
+    if (m_canvas)
+        m_canvas->unsetCursor();
+    discardDrawingState();
+    if (m_canvas)
+        m_canvas->setDragMode(QGraphicsView::RubberBandDrag);
+
+    QGraphicsItem::GraphicsItemFlags functionFlags = QGraphicsItem::ItemIsSelectable;
+    switch (mode) {
+    case SelectMode:
+    case FunctionMode:
+        functionFlags |= QGraphicsItem::ItemIsMovable;
+        break;
+    case FlowMode:
+        if (m_canvas)
+            m_canvas->setDragMode(QGraphicsView::NoDrag);
+        break;
+    case RemoveMode:
+        if (m_canvas)
+            m_canvas->setCursor(Qt::CrossCursor);
+        break;
+    }
+    for (Function* function : functionItems()) {
+        const auto kept = function->flags() & QGraphicsItem::ItemSendsGeometryChanges;
+        function->setFlags(functionFlags | kept);
+    }
+}
+
+QSizeF FunctionalModel::calculateMinSize()
+{
+    return QSizeF(QSize(calcMinWidth(), calcMinHeight()));
+}
+
+void FunctionalModel::resize(QSizeF size)
+{
+    const QSizeF minimum = calculateMinSize();
+    qreal width = std::max(size.width(), minimum.width());
+    qreal height = std::max(size.height(), minimum.height());
+    if (size == QSizeF()) {
+        width = std::max(width, sceneRect().width());
+        height = std::max(height, sceneRect().height());
+    }
+    setSceneRect(0, 0, width, height);
+    resizeModel(float(width), float(height));
+}
+
+void FunctionalModel::resize()
+{
+    resize(QSizeF());
+}
+
+void FunctionalModel::setChanged(bool changed)
+{
+    const QList<QGraphicsView*> shownIn = views();
+    if (shownIn.isEmpty())
+        return;
+    QWidget* window = shownIn.first()->window();
+    // Through the meta-object, so the scene needs nothing of the window's class.
+    if (window && window->metaObject()->indexOfSlot("setModified(bool)") >= 0)
+        QMetaObject::invokeMethod(window, "setModified", Q_ARG(bool, changed));
+}
+
+void FunctionalModel::sync()
+{
+    for (Function* function : functionItems())
+        function->sync();
+    for (Flow* flow : flowItems())
+        flow->sync();
+    for (TextBox* box : textBoxItems())
+        box->sync();
+    settleFlows();
+    setSceneRect(0, 0, getWidth(), getHeight());
+    update(QRectF());
+}
+
+void FunctionalModel::flowGeometryAboutToChange(libQuend::Flow* flow)
+{
+    // Null while the flow item is still being built or torn down: it places itself then.
+    if (auto* item = dynamic_cast<Flow*>(flow)) {
+        item->notifyGeometryAboutToChange();
+        m_unsettledFlows.append(item);
+    }
+}
+
+void FunctionalModel::settleFlows()
+{
+    const QList<QPointer<Flow>> unsettled = std::exchange(m_unsettledFlows, {});
+    for (const QPointer<Flow>& flow : unsettled) {
+        if (flow)
+            flow->followLibraryPosition();
+    }
+}

@@ -1,0 +1,52 @@
+#include "scene/functionalmodelitem.h"
+
+#include "scene/functionalmodel.h"
+
+FunctionalModelItem::FunctionalModelItem(QGraphicsItem* parent, FunctionalModel* model)
+    : QGraphicsObject(parent)
+    , libQuend::FunctionalModelItem(model)
+{
+    // Position changes must reach itemChange: the workspace grows and text boxes tell the library.
+    setFlag(ItemSendsGeometryChanges);
+}
+
+FunctionalModelItem::FunctionalModelItem(FunctionalModel* model)
+    : FunctionalModelItem(nullptr, model)
+{
+}
+
+FunctionalModelItem::~FunctionalModelItem() = default;
+
+FunctionalModel* FunctionalModelItem::getFunctionalModel() const
+{
+    return dynamic_cast<FunctionalModel*>(getModel());
+}
+
+void FunctionalModelItem::keyPressEvent(QKeyEvent* event)
+{
+    Q_UNUSED(event);
+}
+
+void FunctionalModelItem::keyReleaseEvent(QKeyEvent* event)
+{
+    Q_UNUSED(event);
+}
+
+QVariant FunctionalModelItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemPositionChange && scene()) {
+        const QRectF bounds = boundingRect();
+        const QPointF bottomRight = value.toPointF() + QPointF(bounds.width(), bounds.height());
+        if (!scene()->sceneRect().contains(bottomRight)) {
+            if (FunctionalModel* model = qobject_cast<FunctionalModel*>(scene()))
+                model->resize(QSizeF());
+        }
+    }
+    return QGraphicsObject::itemChange(change, value);
+}
+
+void FunctionalModelItem::joinScene()
+{
+    if (FunctionalModel* model = getFunctionalModel())
+        model->addItem(this);
+}

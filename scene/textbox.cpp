@@ -1,0 +1,64 @@
+#include "scene/textbox.h"
+
+#include "scene/functionalmodel.h"
+
+#include <QStyleOptionGraphicsItem>
+
+TextBox::TextBox(FunctionalModel* model)
+    : libQuend::FunctionalModelItem(model)
+    , FunctionalModelItem(model)
+    , libQuend::TextBox(model)
+    , m_textItem(this)
+{
+    // The box paints its text itself; drawn a second time as a child it would look bolder.
+    m_textItem.setVisible(false);
+    setHtmlText("<i>Text</i>");
+    setZValue(StackingOrder);
+    joinScene();
+}
+
+TextBox::~TextBox() = default;
+
+void TextBox::sync()
+{
+    const libQuend::Point position = getPosition();
+    const QPointF libraryPosition(position.getX(), position.getY());
+    if (pos() != libraryPosition)
+        setPos(libraryPosition);
+}
+
+void TextBox::setHtmlText(const std::string& html)
+{
+    prepareGeometryChange();
+    libQuend::TextBox::setHtmlText(html);
+    m_textItem.setHtml(QString::fromStdString(html));
+    update();
+}
+
+QString TextBox::outputToXml(unsigned int indent) const
+{
+    const QPointF position = scenePos();
+    return QString::fromStdString(writeXml(indent, float(position.x()), float(position.y())));
+}
+
+QRectF TextBox::boundingRect() const
+{
+    return m_textItem.boundingRect();
+}
+
+void TextBox::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    // The whole text, whatever part was exposed; the selection state passes through.
+    QStyleOptionGraphicsItem whole(*option);
+    whole.exposedRect = QRectF();
+    m_textItem.paint(painter, &whole, widget);
+}
+
+QVariant TextBox::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemPositionChange && getModel()) {
+        const QPoint rounded = value.toPoint();
+        setPosition(libQuend::Point(float(rounded.x()), float(rounded.y())));
+    }
+    return QGraphicsItem::itemChange(change, value);
+}
