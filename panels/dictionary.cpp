@@ -9,6 +9,7 @@ static void initialiseHelpResources()
 {
     static const bool done = [] {
         Q_INIT_RESOURCE(help);
+        Q_INIT_RESOURCE(dictionary);
         return true;
     }();
     Q_UNUSED(done);

@@ -1,11 +1,14 @@
+#include "editors/vocabulary.h"
 #include "panels/dictionary.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextList>
 #include <QtTest>
 
 namespace {
@@ -69,13 +72,157 @@ bool clickLink(QTextBrowser* browser, const QString& linkText)
     return false;
 }
 
+// One page of the compiled-in set, read as the browser reads it.
+struct Page
+{
+    QString path;
+    QTextDocument document;
+
+    explicit Page(const QString& resourcePath)
+        : path(resourcePath)
+    {
+        QFile file(resourcePath);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot open %s", qPrintable(resourcePath));
+        document.setHtml(QString::fromUtf8(file.readAll()));
+    }
+
+    QString title() const { return document.metaInformation(QTextDocument::DocumentTitle); }
+
+    QStringList links() const
+    {
+        QStringList hrefs;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().isAnchor())
+                    hrefs.append(it.fragment().charFormat().anchorHref());
+            }
+        }
+        return hrefs;
+    }
+};
+
+// An item of a nested list on a page: its nesting depth (1 for the outer list), its text, where
+// it links to and whether it is set in bold.
+struct ListItem
+{
+    int depth = 0;
+    QString text;
+    QString href;
+    bool bold = false;
+
+    bool operator==(const ListItem& other) const
+    {
+        return depth == other.depth && text == other.text && href == other.href && bold == other.bold;
+    }
+};
+
+char* toString(const ListItem& item)
+{
+    return qstrdup(qPrintable(QStringLiteral("%1 \"%2\" %3%4")
+                                  .arg(item.depth)
+                                  .arg(item.text, item.href, item.bold ? QStringLiteral(" bold") : QString())));
+}
+
+ListItem listItem(const QTextBlock& block)
+{
+    ListItem item;
+    item.depth = block.textList() ? block.textList()->format().indent() : 0;
+    item.text = block.text().trimmed();
+    bool allBold = true;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        if (format.isAnchor())
+            item.href = format.anchorHref();
+        if (!it.fragment().text().trimmed().isEmpty())
+            allBold = allBold && format.fontWeight() >= QFont::Bold;
+    }
+    item.bold = allBold;
+    return item;
+}
+
+// The list items that follow the first block whose text is \a heading, up to the next block that
+// is no list item.
+QList<ListItem> listAfter(const QTextDocument& document, const QString& heading, QTextCharFormat* headingFormat = nullptr)
+{
+    QTextBlock block = document.begin();
+    while (block.isValid() && block.text().trimmed() != heading)
+        block = block.next();
+    if (!block.isValid())
+        return {};
+    if (headingFormat)
+        *headingFormat = block.begin().fragment().charFormat();
+    QList<ListItem> items;
+    for (block = block.next(); block.isValid() && block.textList(); block = block.next())
+        items.append(listItem(block));
+    return items;
+}
+
+QString treeFolder(VocabularyTree tree)
+{
+    return tree == VocabularyTree::Function ? QStringLiteral(":/dictionary/function/")
+                                            : QStringLiteral(":/dictionary/flow/");
+}
+
+QString pagePathOf(VocabularyTree tree, int index)
+{
+    return treeFolder(tree) + vocabulary(tree).at(index).page + QStringLiteral(".html");
+}
+
+// Names below a flow group carry the group's word; pages name entries without it.
+QString shortNameOf(VocabularyTree tree, int index)
+{
+    const QList<VocabularyEntry>& entries = vocabulary(tree);
+    int group = index;
+    while (entries.at(group).parent >= 0)
+        group = entries.at(group).parent;
+    const QString name = entries.at(index).name;
+    const QString word = QLatin1Char(' ') + entries.at(group).name;
+    if (tree == VocabularyTree::Flow && group != index && name.endsWith(word))
+        return name.left(name.size() - word.size());
+    return name;
+}
+
+// Every page of the set: the help pages, the two roots and one page per entry.
+QStringList allPages()
+{
+    QStringList pages{QStringLiteral(":/help/index.html"), QStringLiteral(":/help/keyguide.html")};
+    for (VocabularyTree tree : {VocabularyTree::Function, VocabularyTree::Flow}) {
+        pages.append(treeFolder(tree) + QStringLiteral("index.html"));
+        for (int i = 0; i < vocabulary(tree).size(); ++i)
+            pages.append(pagePathOf(tree, i));
+    }
+    return pages;
+}
+
+void addEntryRows()
+{
+    QTest::addColumn<VocabularyTree>("tree");
+    QTest::addColumn<int>("index");
+    for (VocabularyTree tree : {VocabularyTree::Function, VocabularyTree::Flow}) {
+        for (int i = 0; i < vocabulary(tree).size(); ++i) {
+            const QString row = treeFolder(tree).mid(13) + vocabulary(tree).at(i).page;
+            QTest::newRow(qPrintable(row)) << tree << i;
+        }
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(VocabularyTree)
 
 class TestDictionary : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The panel brings its pages into the program.
+        Dictionary panel;
+        QVERIFY(QFile::exists(QStringLiteral(":/dictionary/function/index.html")));
+    }
+
     void startsOnTheHelpIndexWithBothTopics()
     {
         Panel panel;
@@ -213,6 +360,175 @@ private slots:
 
         QVERIFY(clickLink(panel.browser, QStringLiteral("the link")));
         QCOMPARE(panel.browser->source(), QUrl(source));
+    }
+
+    void walkingTheLinksFromTheHelpIndex_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("rootLink");
+        QTest::addColumn<QString>("rootSource");
+        QTest::newRow("functions to convert") << QStringList{"Functions", "Convert"} << "Function - Convert"
+                                              << "Function" << "qrc:/dictionary/function/index.html";
+        QTest::newRow("functions down to allow DOF")
+            << QStringList{"Functions", "Channel", "Guide", "Allow DOF"} << "Function - Channel - Guide - Allow DOF"
+            << "Function" << "qrc:/dictionary/function/index.html";
+        QTest::newRow("flows to discrete") << QStringList{"Flows", "Signal", "Control", "Discrete"}
+                                           << "Flow - Signal - Control - Discrete" << "Flow"
+                                           << "qrc:/dictionary/flow/index.html";
+        QTest::newRow("key guide") << QStringList{"Quick Key Guide"} << "KeyGuide" << QString() << QString();
+    }
+
+    void walkingTheLinksFromTheHelpIndex()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, title);
+        QFETCH(QString, rootLink);
+        QFETCH(QString, rootSource);
+
+        Panel panel;
+        for (const QString& link : clicks)
+            QVERIFY2(clickLink(panel.browser, link), qPrintable(link));
+        QCOMPARE(panel.title(), title);
+        if (rootLink.isEmpty())
+            return;
+
+        QVERIFY(clickLink(panel.browser, rootLink));
+        QCOMPARE(panel.browser->source(), QUrl(rootSource));
+        QCOMPARE(panel.title(), rootLink);
+    }
+
+    void everyLinkNamesAPageOfTheSet_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const QString& path : allPages())
+            QTest::newRow(qPrintable(path)) << path;
+    }
+
+    void everyLinkNamesAPageOfTheSet()
+    {
+        QFETCH(QString, path);
+        const QStringList pages = allPages();
+        const Page page(path);
+        QVERIFY2(!page.title().isEmpty(), "no title");
+        for (const QString& href : page.links())
+            QVERIFY2(pages.contains(href), qPrintable(href));
+    }
+
+    void everyPageCanBeReachedFromTheHelpIndex()
+    {
+        QStringList reached{QStringLiteral(":/help/index.html")};
+        for (int next = 0; next < reached.size(); ++next) {
+            for (const QString& href : Page(reached.at(next)).links()) {
+                if (!reached.contains(href) && QFile::exists(href))
+                    reached.append(href);
+            }
+        }
+        QStringList expected = allPages();
+        expected.sort();
+        reached.sort();
+        QCOMPARE(reached, expected);
+    }
+
+    void entryPagesFollowTheTree_data() { addEntryRows(); }
+
+    void entryPagesFollowTheTree()
+    {
+        QFETCH(VocabularyTree, tree);
+        QFETCH(int, index);
+
+        const QList<VocabularyEntry>& entries = vocabulary(tree);
+        const Page page(pagePathOf(tree, index));
+        QList<int> lineage;
+        for (int step = index; step >= 0; step = entries.at(step).parent)
+            lineage.prepend(step);
+
+        QStringList titleParts{treeRootName(tree)};
+        QList<ListItem> hierarchy{{1, treeRootName(tree), treeFolder(tree) + QStringLiteral("index.html"), false}};
+        for (int depth = 0; depth < lineage.size(); ++depth) {
+            const int step = lineage.at(depth);
+            titleParts.append(shortNameOf(tree, step));
+            if (step == index)
+                hierarchy.append({depth + 2, shortNameOf(tree, step), QString(), true});
+            else
+                hierarchy.append({depth + 2, shortNameOf(tree, step), pagePathOf(tree, step), false});
+        }
+        for (int child = 0; child < entries.size(); ++child) {
+            if (entries.at(child).parent == index)
+                hierarchy.append({int(lineage.size()) + 2, shortNameOf(tree, child), pagePathOf(tree, child), false});
+        }
+
+        QCOMPARE(page.title(), titleParts.join(QStringLiteral(" - ")));
+        QTextCharFormat heading;
+        QCOMPARE(listAfter(page.document, QStringLiteral("Hierarchy"), &heading), hierarchy);
+        QVERIFY(heading.fontWeight() >= QFont::Bold);
+        QVERIFY(heading.fontUnderline());
+    }
+
+    void entryPagesDefineTheTerm_data() { addEntryRows(); }
+
+    void entryPagesDefineTheTerm()
+    {
+        QFETCH(VocabularyTree, tree);
+        QFETCH(int, index);
+
+        const Page page(pagePathOf(tree, index));
+        const QString name = shortNameOf(tree, index);
+        const QTextBlock paragraph = page.document.begin();
+        QVERIFY2(paragraph.text().startsWith(name + QStringLiteral(" : ")), qPrintable(paragraph.text()));
+        QCOMPARE(paragraph.begin().fragment().text(), name);
+        QVERIFY(paragraph.begin().fragment().charFormat().fontWeight() >= QFont::Bold);
+
+        const QString text = paragraph.text();
+        const int example = text.indexOf(QStringLiteral("Example: "));
+        QVERIFY2(example > name.size() + 20, "the definition is missing");
+        bool italicInExample = false;
+        for (auto it = paragraph.begin(); !it.atEnd(); ++it) {
+            const int start = it.fragment().position() - paragraph.position();
+            italicInExample = italicInExample || (start > example && it.fragment().charFormat().fontItalic());
+        }
+        QVERIFY2(italicInExample, "the example sets no term in italics");
+
+        const QTextBlock correspondents = paragraph.next();
+        if (!correspondents.text().startsWith(QStringLiteral("Correspondents : ")))
+            return;
+        for (auto it = correspondents.begin(); !it.atEnd(); ++it) {
+            const QString fragment = it.fragment().text();
+            const bool isSeparator = fragment == QLatin1String("Correspondents : ") || fragment == QLatin1String(", ");
+            QVERIFY2(isSeparator || it.fragment().charFormat().fontItalic(), qPrintable(fragment));
+        }
+    }
+
+    void rootPagesListTheWholeTree_data()
+    {
+        QTest::addColumn<VocabularyTree>("tree");
+        QTest::addColumn<bool>("introduction");
+        QTest::newRow("function") << VocabularyTree::Function << true;
+        QTest::newRow("flow") << VocabularyTree::Flow << false;
+    }
+
+    void rootPagesListTheWholeTree()
+    {
+        QFETCH(VocabularyTree, tree);
+        QFETCH(bool, introduction);
+
+        const Page page(treeFolder(tree) + QStringLiteral("index.html"));
+        const QString root = treeRootName(tree);
+        QCOMPARE(page.title(), root);
+        const QTextBlock heading = page.document.begin();
+        QCOMPARE(heading.text(), root);
+        QVERIFY(heading.charFormat().fontWeight() >= QFont::Bold || heading.begin().fragment().charFormat().fontWeight() >= QFont::Bold);
+        QCOMPARE(!heading.next().textList(), introduction);
+
+        QList<ListItem> tree_{{1, root, QString(), true}};
+        for (int i = 0; i < vocabulary(tree).size(); ++i)
+            tree_.append({vocabulary(tree).at(i).level + 2, shortNameOf(tree, i), pagePathOf(tree, i), false});
+        QList<ListItem> items;
+        for (QTextBlock block = heading.next(); block.isValid(); block = block.next()) {
+            if (block.textList())
+                items.append(listItem(block));
+        }
+        QCOMPARE(items, tree_);
     }
 };
 
