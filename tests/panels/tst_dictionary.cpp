@@ -517,18 +517,18 @@ private slots:
         QCOMPARE(page.title(), root);
         const QTextBlock heading = page.document.begin();
         QCOMPARE(heading.text(), root);
-        QVERIFY(heading.charFormat().fontWeight() >= QFont::Bold || heading.begin().fragment().charFormat().fontWeight() >= QFont::Bold);
+        QVERIFY(heading.begin().fragment().charFormat().fontWeight() >= QFont::Bold);
         QCOMPARE(!heading.next().textList(), introduction);
 
-        QList<ListItem> tree_{{1, root, QString(), true}};
+        QList<ListItem> expected{{1, root, QString(), true}};
         for (int i = 0; i < vocabulary(tree).size(); ++i)
-            tree_.append({vocabulary(tree).at(i).level + 2, shortNameOf(tree, i), pagePathOf(tree, i), false});
+            expected.append({vocabulary(tree).at(i).level + 2, shortNameOf(tree, i), pagePathOf(tree, i), false});
         QList<ListItem> items;
         for (QTextBlock block = heading.next(); block.isValid(); block = block.next()) {
             if (block.textList())
                 items.append(listItem(block));
         }
-        QCOMPARE(items, tree_);
+        QCOMPARE(items, expected);
     }
 };
 
