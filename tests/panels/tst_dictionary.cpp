@@ -2,6 +2,10 @@
 #include "panels/dictionary.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
@@ -529,6 +533,79 @@ private slots:
                 items.append(listItem(block));
         }
         QCOMPARE(items, expected);
+    }
+
+    // The build stops on prose that does not fit the vocabulary instead of shipping broken pages.
+    void pageGeneratorRefusesProseThatDoesNotFit_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("the prose as shipped") << QString() << QString() << QString() << QString();
+        QTest::newRow("entry without prose") << "function/convert" << QString() << QString()
+                                             << "function/convert: no prose";
+        QTest::newRow("prose for no entry") << "flow/plutonium" << "definition" << "A metal."
+                                            << "flow/plutonium: prose for no entry of the vocabulary";
+        QTest::newRow("link to no page") << "function/branch" << "definition" << "See [[nowhere]]."
+                                         << "function/branch: link to unknown page \"nowhere\"";
+        QTest::newRow("link into the wrong tree") << "function/branch" << "definition" << "See [[human-en]]."
+                                                  << "function/branch: link to unknown page \"human-en\"";
+        QTest::newRow("example without italics") << "function/mix" << "example" << "The blender mixes."
+                                                 << "function/mix: the example sets no term in italics";
+        QTest::newRow("unbalanced italics") << "flow/gas" << "definition" << "A *gas without end."
+                                            << "flow/gas: unbalanced markup";
+        QTest::newRow("sub-entry without definition") << "function/separate" << "definition" << ""
+                                                      << "function/separate: only group entries may go without a definition";
+    }
+
+    void pageGeneratorRefusesProseThatDoesNotFit()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, error);
+
+        QFile shipped(QStringLiteral(VELMORA_DICTIONARY_PROSE));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QJsonObject prose = QJsonDocument::fromJson(shipped.readAll()).object();
+        if (!page.isEmpty()) {
+            const QString tree = page.section(QLatin1Char('/'), 0, 0);
+            const QString name = page.section(QLatin1Char('/'), 1);
+            QJsonObject treeProse = prose.value(tree).toObject();
+            QJsonObject entries = treeProse.value(QStringLiteral("entries")).toObject();
+            if (field.isEmpty()) {
+                entries.remove(name);
+            } else {
+                QJsonObject entry = entries.value(name).toObject();
+                entry.insert(field, value);
+                entries.insert(name, entry);
+            }
+            treeProse.insert(QStringLiteral("entries"), entries);
+            prose.insert(tree, treeProse);
+        }
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile spoilt(folder.filePath(QStringLiteral("entries.json")));
+        QVERIFY(spoilt.open(QIODevice::WriteOnly));
+        spoilt.write(QJsonDocument(prose).toJson());
+        spoilt.close();
+
+        QProcess generator;
+        generator.start(QStringLiteral(VELMORA_PAGE_GENERATOR),
+                        {spoilt.fileName(), folder.filePath(QStringLiteral("pages"))});
+        QVERIFY(generator.waitForFinished(-1));
+        const QString errors = QString::fromLocal8Bit(generator.readAllStandardError());
+        if (error.isEmpty()) {
+            QCOMPARE(errors, QString());
+            QCOMPARE(generator.exitCode(), 0);
+            QVERIFY(QFile::exists(folder.filePath(QStringLiteral("pages/flow/human-en.html"))));
+            QVERIFY(QFile::exists(folder.filePath(QStringLiteral("pages/dictionary.qrc"))));
+        } else {
+            QVERIFY2(errors.contains(error), qPrintable(errors));
+            QCOMPARE(generator.exitCode(), 1);
+        }
     }
 };
 
