@@ -527,9 +527,11 @@ void Flow::paintArrowHead(QPainter* painter)
 
     const QPen keptPen = painter->pen();
     const QBrush keptBrush = painter->brush();
-    painter->setBrush(QBrush(keptBrush.color(), Qt::SolidPattern));
-    if (m_hovered)
-        painter->setPen(QPen(HighlightColour));
+    // The head takes the line's colour and a thin solid outline: a wide or dashed outline
+    // would smear the small triangle into a blot.
+    const QColor colour = m_hovered ? HighlightColour : keptPen.color();
+    painter->setBrush(QBrush(colour, Qt::SolidPattern));
+    painter->setPen(QPen(QBrush(colour), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     if (!std::isnan(a)) {
         const QPolygonF head({mapFromScene(p1), mapFromScene(p2), mapFromScene(end)});
         painter->drawPolygon(head, Qt::OddEvenFill);

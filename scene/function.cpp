@@ -67,15 +67,17 @@ void Function::sync()
 
 QString Function::getLabel() const
 {
-    QString label = QString::fromStdString(getFunctionality()) + QLatin1Char(' ');
+    // Words joined by single spaces: a doubled or trailing space would show in the centred text.
+    QStringList words{QString::fromStdString(getFunctionality())};
     const libQuend::Flow* input = getPrimaryInputFlow();
     const libQuend::Flow* output = getPrimaryOutputFlow();
     if (input)
-        label += QString::fromStdString(input->getName()) + QLatin1Char(' ');
+        words << QString::fromStdString(input->getName());
     if (input && output && !getOutputFlows().empty() && !output->getName().empty()
         && output->getName() != input->getName() && getFunctionality() == "Convert")
-        label += QStringLiteral(" to ") + QString::fromStdString(output->getName());
-    return label;
+        words << QStringLiteral("to") << QString::fromStdString(output->getName());
+    words.removeAll(QString());
+    return words.join(QLatin1Char(' '));
 }
 
 void Function::recreateToolTip()
