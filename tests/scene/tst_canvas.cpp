@@ -1,0 +1,250 @@
+#include "scenetest.h"
+
+#include "scene/canvas.h"
+#include "scene/flow.h"
+#include "scene/function.h"
+#include "scene/functionalmodel.h"
+#include "scene/textbox.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtTest>
+
+using scenetest::RecordingWindow;
+
+namespace {
+
+void sendWheel(Canvas* canvas, const QPoint& at, int delta, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent wheel(at, canvas->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(canvas->viewport(), &wheel);
+}
+
+// Drags data over the canvas and drops it at a viewport point; true when the drop was taken.
+bool drop(Canvas* canvas, const QPoint& at, QMimeData* data)
+{
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas->viewport(), &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent dropEvent(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas->viewport(), &dropEvent);
+    return dropEvent.isAccepted();
+}
+
+QMimeData* plainText(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
+} // namespace
+
+class TestCanvas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { scenetest::nameApplication(); }
+
+    void constructionAcceptsDropsWithARubberBand()
+    {
+        Canvas canvas;
+        QVERIFY(canvas.acceptDrops());
+        QCOMPARE(canvas.dragMode(), QGraphicsView::RubberBandDrag);
+        QVERIFY(!canvas.isCtrlHeld());
+    }
+
+    void zoomKeys()
+    {
+        RecordingWindow window;
+        Canvas* canvas = window.canvas;
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(canvas, Qt::Key_Plus);
+        QVERIFY(qFuzzyCompare(canvas->transform().m11(), 1.728));
+        QVERIFY(qFuzzyCompare(canvas->transform().m22(), 1.728));
+        QTest::keyClick(canvas, Qt::Key_Minus);
+        QTest::keyClick(canvas, Qt::Key_Underscore);
+        QTest::keyClick(canvas, Qt::Key_Minus);
+        QVERIFY(qFuzzyCompare(canvas->transform().m11(), 1.0));
+        QTest::keyClick(canvas, Qt::Key_Equal);
+        QVERIFY(qFuzzyCompare(canvas->transform().m11(), 1.2));
+        canvas->resetZoom();
+        QVERIFY(canvas->transform().isIdentity());
+    }
+
+    void controlKeyIsFollowed()
+    {
+        Canvas canvas;
+        QTest::keyPress(&canvas, Qt::Key_Control);
+        QVERIFY(canvas.isCtrlHeld());
+        QTest::keyRelease(&canvas, Qt::Key_Control);
+        QVERIFY(!canvas.isCtrlHeld());
+    }
+
+    void wheelFactor_data()
+    {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<double>("factor");
+        QTest::newRow("one notch away from the user") << 120 << 1.0416666666666667;
+        QTest::newRow("one notch towards the user") << -120 << 0.9583333333333334;
+        QTest::newRow("eighths of a degree cut toward zero") << 7 << 1.0;
+        // Regression: a huge turn gave a factor of zero or below, collapsing or flipping the view.
+        QTest::newRow("a full turn towards the user") << -2880 << Canvas::MinimumWheelFactor;
+        QTest::newRow("beyond a full turn") << -9600 << Canvas::MinimumWheelFactor;
+    }
+
+    void wheelFactor()
+    {
+        QFETCH(int, delta);
+        QFETCH(double, factor);
+        QCOMPARE(Canvas::wheelFactor(delta), factor);
+        QVERIFY(Canvas::wheelFactor(delta) > 0);
+    }
+
+    void theWheelZoomsOnlyWithControl()
+    {
+        RecordingWindow window;
+        Canvas* canvas = window.canvas;
+        window.model->resize(QSizeF(3000, 3000));
+        canvas->setUp(window.model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        sendWheel(canvas, QPoint(100, 100), -120, Qt::NoModifier);
+        QVERIFY(canvas->transform().isIdentity());
+        QVERIFY(canvas->verticalScrollBar()->value() > 0);
+
+        canvas->centerOn(1500, 1500);
+        const QPoint at(200, 150);
+        const QPointF viewCentre = canvas->viewport()->rect().center();
+        const QPointF centreBefore = canvas->mapToScene(viewCentre.toPoint());
+        sendWheel(canvas, at, 120, Qt::ControlModifier);
+        const qreal factor = 1.0416666666666667;
+        QVERIFY(qFuzzyCompare(canvas->transform().m11(), factor));
+        // Scaled about the view's centre, then centred on the scene point under the pointer.
+        const QPointF expected = centreBefore + (QPointF(at) - viewCentre) / factor;
+        const QPointF centre = canvas->mapToScene(viewCentre.toPoint());
+        QVERIFY2(QLineF(centre, expected).length() < 2,
+                 qPrintable(QString("%1,%2 not %3,%4").arg(centre.x()).arg(centre.y()).arg(expected.x()).arg(expected.y())));
+
+        sendWheel(canvas, at, -2880, Qt::ControlModifier);
+        QVERIFY(canvas->transform().m11() > 0);
+    }
+
+    void controlWithAMiddleClickResetsTheZoom()
+    {
+        RecordingWindow window;
+        Canvas* canvas = window.canvas;
+        canvas->zoomIn();
+        QTest::mouseClick(canvas->viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(50, 50));
+        QVERIFY(qFuzzyCompare(canvas->transform().m11(), 1.2));
+        QTest::mouseClick(canvas->viewport(), Qt::MiddleButton, Qt::ControlModifier, QPoint(50, 50));
+        QVERIFY(canvas->transform().isIdentity());
+    }
+
+    void drops_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("functions");
+        QTest::addColumn<int>("flowKind"); // -1: no flow
+        QTest::addColumn<int>("textBoxes");
+        QTest::newRow("FUNCTION") << "FUNCTION" << true << 2 << -1 << 0;
+        QTest::newRow("FLOW") << "FLOW" << true << 1 << int(libQuend::Untyped) << 0;
+        QTest::newRow("FLOW-ENERGY") << "FLOW-ENERGY" << true << 1 << int(libQuend::Energy) << 0;
+        QTest::newRow("FLOW-MATERIAL") << "FLOW-MATERIAL" << true << 1 << int(libQuend::Material) << 0;
+        QTest::newRow("FLOW-SIGNAL") << "FLOW-SIGNAL" << true << 1 << int(libQuend::Signal) << 0;
+        QTest::newRow("TEXTBOX") << "TEXTBOX" << true << 1 << -1 << 1;
+        QTest::newRow("lower case is no payload") << "function" << false << 1 << -1 << 0;
+        QTest::newRow("a word with more text") << "FUNCTION " << false << 1 << -1 << 0;
+        QTest::newRow("empty text") << "" << false << 1 << -1 << 0;
+    }
+
+    void drops()
+    {
+        QFETCH(QString, payload);
+        QFETCH(bool, accepted);
+        QFETCH(int, functions);
+        QFETCH(int, flowKind);
+        QFETCH(int, textBoxes);
+        RecordingWindow window;
+        Canvas* canvas = window.canvas;
+        canvas->setUp(window.model);
+        window.model->addFunction(libQuend::Point(400, 300));
+        const QPoint at(100, 50);
+        const QPointF p = canvas->mapToScene(at);
+        std::unique_ptr<QMimeData> data(plainText(payload));
+
+        const bool taken = drop(canvas, at, data.get());
+        if (accepted)
+            QVERIFY(taken); // what the standard handling does with other text is Qt's affair
+
+        QCOMPARE(int(window.model->getFunctions().size()), functions);
+        QCOMPARE(int(window.model->getTextBoxes().size()), textBoxes);
+        QCOMPARE(int(window.model->getFlows().size()), flowKind < 0 ? 0 : 1);
+        if (functions == 2)
+            QCOMPARE(window.model->functionItems().last()->pos(), p);
+        if (textBoxes)
+            QCOMPARE(window.model->textBoxItems().first()->pos(), p);
+        if (flowKind >= 0) {
+            const Flow* flow = window.model->flowItems().first();
+            QCOMPARE(int(flow->getType()), flowKind);
+            QCOMPARE(QPointF(flow->getStartPoint().getX(), flow->getStartPoint().getY()), p);
+            QCOMPARE(QPointF(flow->getEndPoint().getX(), flow->getEndPoint().getY()), p + QPointF(30, 0));
+        }
+    }
+
+    void aFunctionDroppedOnAFunctionIsRefusedYetTheDropIsTaken()
+    {
+        RecordingWindow window;
+        window.canvas->setUp(window.model);
+        window.model->addFunction(libQuend::Point(80, 30));
+        std::unique_ptr<QMimeData> data(plainText("FUNCTION"));
+        QVERIFY(drop(window.canvas, window.canvas->mapFromScene(QPointF(100, 50)), data.get()));
+        QCOMPARE(int(window.model->getFunctions().size()), 1);
+    }
+
+    void aUrlDropCreatesNothing()
+    {
+        RecordingWindow window;
+        window.canvas->setUp(window.model);
+        std::unique_ptr<QMimeData> data(new QMimeData);
+        data->setUrls({QUrl("file:///tmp/model.velmora")});
+        drop(window.canvas, QPoint(100, 50), data.get());
+        QVERIFY(window.model->getFunctions().empty());
+        QVERIFY(window.model->getTextBoxes().empty());
+        QVERIFY(window.model->getFlows().empty());
+    }
+
+    void resizingReportsTheVisibleSceneSizeToTheModel()
+    {
+        RecordingWindow window;
+        Canvas* canvas = window.canvas;
+        canvas->setUp(window.model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        canvas->zoomIn();
+        canvas->resize(360, 240);
+        QCoreApplication::sendPostedEvents();
+        const QRectF visible = canvas->mapToScene(canvas->rect()).boundingRect();
+        QCOMPARE(window.model->getWidth(), float(visible.width()));
+        QCOMPARE(window.model->getHeight(), float(visible.height()));
+        QVERIFY(window.model->getWidth() < 360);
+        QCOMPARE(window.model->sceneRect(), QRectF(0, 0, 500, 500));
+
+        QGraphicsScene plain;
+        canvas->setScene(&plain); // not a model: nothing to tell
+        canvas->resize(200, 200);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(window.model->getWidth(), float(visible.width()));
+        canvas->setScene(nullptr);
+    }
+};
+
+QTEST_MAIN(TestCanvas)
+#include "tst_canvas.moc"

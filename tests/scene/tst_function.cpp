@@ -1,0 +1,251 @@
+#include "scenetest.h"
+
+#include "scene/flow.h"
+#include "scene/function.h"
+#include "scene/functionalmodel.h"
+
+#include <QKeyEvent>
+#include <QtTest>
+
+using scenetest::ScenePointer;
+
+namespace {
+
+// Import -> subject -> Export, with the flows named as the label cases need.
+struct Chain
+{
+    FunctionalModel model{nullptr, nullptr};
+    Function* import = model.addFunction(libQuend::Point(20, 100));
+    Function* subject = model.addFunction(libQuend::Point(200, 100));
+    Function* exporter = model.addFunction(libQuend::Point(400, 100));
+    Flow* in = model.addFlow(libQuend::Energy, import, subject);
+    Flow* out = model.addFlow(libQuend::Energy, subject, exporter);
+};
+
+} // namespace
+
+class TestFunction : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { scenetest::nameApplication(); }
+
+    void label_data()
+    {
+        QTest::addColumn<QString>("functionality");
+        QTest::addColumn<bool>("primaryInput");
+        QTest::addColumn<QString>("inputName");
+        QTest::addColumn<QString>("outputName");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("functionality alone") << "Store" << false << "Electrical Energy" << "Heat" << "Store";
+        QTest::newRow("with its primary input") << "Store" << true << "Electrical Energy" << "Heat"
+                                                << "Store Electrical Energy";
+        QTest::newRow("a conversion names its output") << "Convert" << true << "Electrical Energy"
+                                                       << "Mechanical Energy"
+                                                       << "Convert Electrical Energy to Mechanical Energy";
+        QTest::newRow("no conversion but Convert") << "Transfer" << true << "Electrical Energy"
+                                                   << "Mechanical Energy" << "Transfer Electrical Energy";
+        QTest::newRow("a conversion to the same name") << "Convert" << true << "Heat" << "Heat" << "Convert Heat";
+        QTest::newRow("a conversion to an unnamed output") << "Convert" << true << "Heat" << "" << "Convert Heat";
+        QTest::newRow("a conversion without primary input") << "Convert" << false << "Heat" << "Motion"
+                                                            << "Convert";
+    }
+
+    void label()
+    {
+        QFETCH(QString, functionality);
+        QFETCH(bool, primaryInput);
+        QFETCH(QString, inputName);
+        QFETCH(QString, outputName);
+        QFETCH(QString, label);
+        Chain chain;
+        chain.subject->setFunctionality(functionality.toStdString());
+        chain.in->setName(inputName.toStdString());
+        chain.out->setName(outputName.toStdString());
+        if (primaryInput)
+            chain.subject->setPrimaryInputFlow(chain.in);
+        QCOMPARE(chain.subject->getLabel(), label);
+    }
+
+    void toolTip_data()
+    {
+        QTest::addColumn<bool>("primaryInput");
+        QTest::addColumn<bool>("output");
+        QTest::addColumn<QString>("inputDescription");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("no primary flows") << false << false << "" << "Function : Convert";
+        QTest::newRow("input without description") << true << false << ""
+                                                   << "Function : Convert\nPrimary In : Electrical Energy";
+        QTest::newRow("input with description and output")
+            << true << true << "mains"
+            << "Function : Convert\nPrimary In : Electrical Energy ( mains )\nPrimary Out : Motion";
+        QTest::newRow("output alone") << false << true << "" << "Function : Convert\nPrimary Out : Motion";
+    }
+
+    void toolTip()
+    {
+        QFETCH(bool, primaryInput);
+        QFETCH(bool, output);
+        QFETCH(QString, inputDescription);
+        QFETCH(QString, tip);
+        Chain chain;
+        chain.subject->setFunctionality("Convert");
+        chain.in->setName("Electrical Energy");
+        chain.in->setDescription(inputDescription.toStdString());
+        chain.out->setName("Motion");
+        if (primaryInput)
+            chain.subject->setPrimaryInputFlow(chain.in);
+        if (!output)
+            chain.model.removeFlow(chain.out);
+        chain.subject->recreateToolTip();
+        QCOMPARE(chain.subject->toolTip(), tip);
+    }
+
+    void hoveringShowsTheToolTipAndTheHighlight()
+    {
+        Chain chain;
+        chain.subject->setFunctionality("Store");
+        ScenePointer pointer(&chain.model);
+        pointer.hover(QPointF(240, 120));
+        QVERIFY(chain.subject->isHovered());
+        QCOMPARE(chain.subject->toolTip(), QString("Function : Store\nPrimary Out : "));
+        pointer.hover(QPointF(240, 300));
+        QVERIFY(!chain.subject->isHovered());
+    }
+
+    void resizeCorner_data()
+    {
+        QTest::addColumn<QPointF>("dragTo");
+        QTest::addColumn<QSizeF>("size");
+        // The function stands at (100, 100), 80 x 40; the corner is pressed at (178, 138).
+        QTest::newRow("out beyond the corner") << QPointF(250.7, 190.2) << QSizeF(150, 90);
+        QTest::newRow("back inside the box") << QPointF(150, 130) << QSizeF(50, 30);
+        QTest::newRow("below the smallest size") << QPointF(105, 105) << QSizeF(20, 20);
+        // Regression: negative pointer coordinates became huge unsigned sizes.
+        QTest::newRow("above and left of the box") << QPointF(40, 20) << QSizeF(20, 20);
+        QTest::newRow("left of the box, below it") << QPointF(-300, 200) << QSizeF(20, 100);
+    }
+
+    void resizeCorner()
+    {
+        QFETCH(QPointF, dragTo);
+        QFETCH(QSizeF, size);
+        FunctionalModel model(nullptr, nullptr);
+        Function* f = model.addFunction(libQuend::Point(100, 100));
+        ScenePointer pointer(&model);
+        pointer.press(QPointF(178, 138));
+        pointer.move(dragTo);
+        pointer.release(dragTo);
+        QCOMPARE(QSizeF(f->getWidth(), f->getHeight()), size);
+        QCOMPARE(f->boundingRect(), QRectF(QPointF(0, 0), size));
+        QCOMPARE(f->pos(), QPointF(100, 100));
+    }
+
+    void draggingMovesOnlyWithTheSelectionToolButTheCornerResizesInEveryMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("selection tool") << int(SelectMode) << true;
+        QTest::newRow("drawing functions") << int(FunctionMode) << false;
+        QTest::newRow("drawing flows") << int(FlowMode) << false;
+        QTest::newRow("removing") << int(RemoveMode) << false;
+    }
+
+    void draggingMovesOnlyWithTheSelectionToolButTheCornerResizesInEveryMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, moves);
+        FunctionalModel model(nullptr, nullptr);
+        Function* f = model.addFunction(libQuend::Point(100, 100));
+        model.setDrawingMode(DrawingMode(mode));
+        ScenePointer pointer(&model);
+
+        // Grabbed 20 right of and 10 below its corner; it keeps that point under the pointer.
+        pointer.press(QPointF(120, 110));
+        pointer.move(QPointF(220, 310));
+        pointer.release(QPointF(220, 310));
+        QCOMPARE(f->pos(), moves ? QPointF(200, 300) : QPointF(100, 100));
+        QCOMPARE(f->getPosition() == libQuend::Point(200, 300), moves);
+
+        // The pointer's place in the box becomes the box's size.
+        const QPointF corner = f->pos() + QPointF(78, 38);
+        pointer.press(corner);
+        pointer.move(corner + QPointF(22.6, 12.9));
+        pointer.release(corner + QPointF(22.6, 12.9));
+        QCOMPARE(QSizeF(f->getWidth(), f->getHeight()), QSizeF(100, 50));
+    }
+
+    void releasingSubmitsThePositionSoTheLibrarySnapsIt()
+    {
+        QSettings().setValue("modelGridSnap", true);
+        FunctionalModel model(nullptr, nullptr);
+        QSettings().remove("modelGridSnap");
+        Function* f = model.addFunction(libQuend::Point(100, 100));
+        ScenePointer pointer(&model);
+        pointer.press(QPointF(110, 110));
+        pointer.move(QPointF(143, 126));
+        pointer.release(QPointF(143, 126));
+        QCOMPARE(f->pos(), QPointF(130, 120));
+        QCOMPARE(f->getPosition() == libQuend::Point(130, 120), true);
+    }
+
+    void aMoveOntoAnotherFunctionIsRefused()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        Function* a = model.addFunction(libQuend::Point(100, 100));
+        model.addFunction(libQuend::Point(300, 100));
+        ScenePointer pointer(&model);
+        pointer.press(QPointF(110, 110));
+        pointer.move(QPointF(320, 120));
+        pointer.release(QPointF(320, 120));
+        QCOMPARE(a->pos(), QPointF(100, 100));
+    }
+
+    void aClickSelectsTheBox()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        Function* a = model.addFunction(libQuend::Point(100, 100));
+        Function* b = model.addFunction(libQuend::Point(300, 100));
+        ScenePointer pointer(&model);
+        pointer.click(QPointF(120, 120));
+        QVERIFY(a->isSelected());
+        pointer.click(QPointF(320, 120));
+        QVERIFY(!a->isSelected());
+        QVERIFY(b->isSelected());
+    }
+
+    void aLabelWiderThanTheBoxWidensItAndReroutesItsFlows()
+    {
+        Chain chain;
+        chain.subject->setFunctionality("Convert");
+        chain.in->setName("Electrical Energy");
+        chain.out->setName("Rotational Mechanical Energy");
+        chain.subject->setPrimaryInputFlow(chain.in);
+        const float widthBefore = chain.subject->getWidth();
+        scenetest::renderScene(&chain.model);
+
+        QVERIFY(chain.subject->getWidth() > widthBefore || chain.subject->getHeight() > 40);
+        QCOMPARE(chain.subject->boundingRect().size(),
+                 QSizeF(chain.subject->getWidth(), chain.subject->getHeight()));
+        // The output now leaves from the grown box's right edge.
+        QCOMPARE(chain.out->getStartPoint().getX(), 200 + chain.subject->getWidth());
+        QCOMPARE(chain.out->pos().x(), qreal(200 + chain.subject->getWidth()));
+    }
+
+    // The item swallows keys: they neither move it nor travel on to anything else.
+    void keysDeliveredToAFunctionDoNothing()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        Function* f = model.addFunction(libQuend::Point(100, 100));
+        f->setFlag(QGraphicsItem::ItemIsFocusable);
+        model.setFocusItem(f);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(&model, &press);
+        QVERIFY(press.isAccepted());
+        QCOMPARE(f->pos(), QPointF(100, 100));
+    }
+};
+
+QTEST_MAIN(TestFunction)
+#include "tst_function.moc"

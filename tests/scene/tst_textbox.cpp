@@ -1,0 +1,139 @@
+#include "scenetest.h"
+
+#include "scene/functionalmodel.h"
+#include "scene/textbox.h"
+
+#include <QKeyEvent>
+#include <QtTest>
+
+using scenetest::ScenePointer;
+
+class TestTextBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { scenetest::nameApplication(); }
+
+    void aNewTextBoxShowsItalicText()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        TextBox* box = model.addTextBox(QPointF(30, 40));
+        QCOMPARE(box->getHtmlText(), std::string("<i>Text</i>"));
+        QCOMPARE(box->getTextItem().toPlainText(), QString("Text"));
+        QVERIFY(box->zValue() > 0);
+        QCOMPARE(box->pos(), QPointF(30, 40));
+        QVERIFY(box->getPosition() == libQuend::Point(30, 40));
+        QCOMPARE(model.textBoxItems(), QList<TextBox*>{box});
+        QVERIFY(box->flags() & QGraphicsItem::ItemIsMovable);
+    }
+
+    void element_data()
+    {
+        QTest::addColumn<QPointF>("position");
+        QTest::addColumn<unsigned>("indent");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("element");
+        QTest::newRow("a new text box")
+            << QPointF(0, 0) << 0u << "<i>Text</i>" << "<textbox x=\"0\" y=\"0\"><![CDATA[<i>Text</i>]]></textbox>\n";
+        QTest::newRow("indented, with a fraction")
+            << QPointF(120, 35.5) << 1u << "<i>Text</i>"
+            << "    <textbox x=\"120\" y=\"35.5\"><![CDATA[<i>Text</i>]]></textbox>\n";
+        QTest::newRow("html holding the section end")
+            << QPointF(5, 6) << 2u << "a]]>b"
+            << "        <textbox x=\"5\" y=\"6\"><![CDATA[a]]]]><![CDATA[>b]]></textbox>\n";
+    }
+
+    void element()
+    {
+        QFETCH(QPointF, position);
+        QFETCH(unsigned, indent);
+        QFETCH(QString, html);
+        QFETCH(QString, element);
+        FunctionalModel model(nullptr, nullptr);
+        TextBox* box = model.addTextBox(position);
+        box->setHtmlText(html.toStdString());
+        QCOMPARE(box->outputToXml(indent), element);
+    }
+
+    void positionsReachTheLibraryInWholeUnits_data()
+    {
+        QTest::addColumn<QPointF>("to");
+        QTest::addColumn<QPointF>("stored");
+        QTest::newRow("rounded to the nearest") << QPointF(10.4, 20.6) << QPointF(10, 21);
+        QTest::newRow("whole already") << QPointF(300, 7) << QPointF(300, 7);
+        QTest::newRow("negative") << QPointF(-3.6, -0.4) << QPointF(-4, 0);
+    }
+
+    void positionsReachTheLibraryInWholeUnits()
+    {
+        QFETCH(QPointF, to);
+        QFETCH(QPointF, stored);
+        FunctionalModel model(nullptr, nullptr);
+        TextBox* box = model.addTextBox(QPointF(100, 100));
+        box->setPos(to);
+        QCOMPARE(QPointF(box->getPosition().getX(), box->getPosition().getY()), stored);
+        QCOMPARE(box->pos(), to);
+    }
+
+    void draggingMovesTheBoxInEveryMode()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        TextBox* box = model.addTextBox(QPointF(100, 100));
+        model.setDrawingMode(FlowMode);
+        ScenePointer pointer(&model);
+        pointer.press(QPointF(110, 110));
+        pointer.move(QPointF(160.4, 130.6));
+        pointer.release(QPointF(160.4, 130.6));
+        QCOMPARE(box->pos(), QPointF(150.4, 120.6));
+        QVERIFY(box->getPosition() == libQuend::Point(150, 121));
+    }
+
+    void newHtmlShowsAtOnce()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        TextBox* box = model.addTextBox(QPointF(100, 100));
+        const QRectF before = box->boundingRect();
+        static_cast<libQuend::TextBox*>(box)->setHtmlText("<h1>A much longer heading</h1><p>and a paragraph</p>");
+        QCOMPARE(box->getTextItem().toPlainText(), QString("A much longer heading\nand a paragraph"));
+        QVERIFY(box->boundingRect().width() > before.width());
+        QVERIFY(box->boundingRect().height() > before.height());
+        QCOMPARE(model.getTextBox(QPointF(100, 100) + box->boundingRect().bottomRight() - QPointF(2, 2)), box);
+    }
+
+    void syncFollowsTheLibrary()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        TextBox* box = model.addTextBox(QPointF(100, 100));
+        box->setPosition(libQuend::Point(250, 75));
+        box->sync();
+        QCOMPARE(box->pos(), QPointF(250, 75));
+    }
+
+    void keysDeliveredToATextBoxDoNothing()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        TextBox* box = model.addTextBox(QPointF(100, 100));
+        box->setFlag(QGraphicsItem::ItemIsFocusable);
+        model.setFocusItem(box);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(&model, &press);
+        QCOMPARE(box->getHtmlText(), std::string("<i>Text</i>"));
+        QCOMPARE(box->pos(), QPointF(100, 100));
+    }
+
+    void removingATextBoxDeletesIt()
+    {
+        scenetest::RecordingWindow window;
+        TextBox* box = window.model->addTextBox(QPointF(100, 100));
+        QPointer<QObject> watch(box);
+        window.modifiedCalls.clear();
+        window.model->removeTextBox(box);
+        QVERIFY(watch.isNull());
+        QVERIFY(window.model->getTextBoxes().empty());
+        QCOMPARE(window.modifiedCalls, QList<bool>{true});
+    }
+};
+
+QTEST_MAIN(TestTextBox)
+#include "tst_textbox.moc"
