@@ -3,8 +3,8 @@
 #include "scene/functionalmodel.h"
 
 FunctionalModelItem::FunctionalModelItem(QGraphicsItem* parent, FunctionalModel* model)
-    : QGraphicsObject(parent)
-    , libQuend::FunctionalModelItem(model)
+    : libQuend::FunctionalModelItem(model)
+    , QGraphicsObject(parent)
 {
     // Position changes must reach itemChange: the workspace grows and text boxes tell the library.
     setFlag(ItemSendsGeometryChanges);

@@ -4,7 +4,9 @@
 //
 //   bench_render [--functions N] [--flows N] [--renders N]
 //   bench_render --png FILE      draws a small showcase model into FILE instead
+//   bench_render --canvas FILE   grabs that model as a canvas window shows it
 
+#include "scene/canvas.h"
 #include "scene/flow.h"
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
@@ -16,6 +18,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextStream>
 
 #include <cstdint>
@@ -120,9 +123,8 @@ void hoverAt(FunctionalModel& model, const QPointF& p)
     QApplication::sendEvent(&model, &move);
 }
 
-int drawShowcase(const QString& file)
+void buildShowcase(FunctionalModel& model)
 {
-    FunctionalModel model(nullptr, nullptr);
     Function* store = model.addFunction(libQuend::Point(40, 40));
     store->setFunctionality("Store");
 
@@ -162,7 +164,12 @@ int drawShowcase(const QString& file)
 
     model.resize();
     hoverAt(model, QPointF(160, 445));
+}
 
+int drawShowcase(const QString& file)
+{
+    FunctionalModel model(nullptr, nullptr);
+    buildShowcase(model);
     const qreal scale = 2;
     const QRectF area = model.sceneRect();
     QImage image((area.size() * scale).toSize(), QImage::Format_ARGB32);
@@ -172,6 +179,28 @@ int drawShowcase(const QString& file)
         model.render(&painter, QRectF(QPointF(0, 0), area.size() * scale), area);
     }
     if (!image.save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return 1;
+    }
+    return 0;
+}
+
+// The showcase as a window shows it: in a canvas, zoomed in once, scrolled to the top left.
+int grabCanvas(const QString& file)
+{
+    QWidget window;
+    window.resize(700, 480);
+    auto* canvas = new Canvas(&window);
+    canvas->resize(window.size());
+    auto* model = new FunctionalModel(canvas, nullptr);
+    canvas->setUp(model);
+    buildShowcase(*model);
+    canvas->zoomIn();
+    window.show();
+    QCoreApplication::processEvents();
+    canvas->horizontalScrollBar()->setValue(canvas->horizontalScrollBar()->minimum());
+    canvas->verticalScrollBar()->setValue(canvas->verticalScrollBar()->minimum());
+    if (!window.grab().save(file)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
         return 1;
     }
@@ -194,9 +223,12 @@ int main(int argc, char* argv[])
     QCommandLineOption functions(QStringLiteral("functions"), QStringLiteral("Functions to generate."), QStringLiteral("n"), QStringLiteral("2000"));
     QCommandLineOption flows(QStringLiteral("flows"), QStringLiteral("Flows to generate."), QStringLiteral("n"), QStringLiteral("3000"));
     QCommandLineOption renders(QStringLiteral("renders"), QStringLiteral("Renders to time."), QStringLiteral("n"), QStringLiteral("4"));
-    parser.addOptions({png, functions, flows, renders});
+    QCommandLineOption canvas(QStringLiteral("canvas"), QStringLiteral("Grab the showcase in a canvas into <file>."), QStringLiteral("file"));
+    parser.addOptions({png, canvas, functions, flows, renders});
     parser.process(app);
 
+    if (parser.isSet(canvas))
+        return grabCanvas(parser.value(canvas));
     if (parser.isSet(png))
         return drawShowcase(parser.value(png));
     return runBenchmark(parser.value(functions).toInt(), parser.value(flows).toInt(), parser.value(renders).toInt());

@@ -233,6 +233,23 @@ private slots:
         QCOMPARE(chain.out->pos().x(), qreal(200 + chain.subject->getWidth()));
     }
 
+    // Painting asks every flow of every function to re-route; with nothing changed the
+    // library must answer from its cache.
+    void aRepaintWithNothingChangedRoutesNothing()
+    {
+        Chain chain;
+        chain.subject->setFunctionality("Convert");
+        scenetest::renderScene(&chain.model);
+        const auto routes = chain.model.getRouteCount();
+        scenetest::renderScene(&chain.model, 3);
+        QCOMPARE(chain.model.getRouteCount(), routes);
+
+        QVERIFY(chain.model.moveFunction(chain.exporter, libQuend::Point(420, 160)));
+        chain.exporter->sync();
+        QVERIFY(chain.model.getRouteCount() > routes);
+        QCOMPARE(chain.out->pos().x(), qreal(chain.subject->pos().x() + chain.subject->getWidth()));
+    }
+
     // The item swallows keys: they neither move it nor travel on to anything else.
     void keysDeliveredToAFunctionDoNothing()
     {
