@@ -13,6 +13,14 @@ Button::Button()
 
 Button::~Button()
 {
+    if (m_destroyedWhileClicking) {
+        *m_destroyedWhileClicking = true;
+        // clicked() deletes the running callable once it has returned.
+        m_onClick = nullptr;
+        if (m_button)
+            m_button->deleteLater();
+        return;
+    }
     delete m_button.data();
 }
 
@@ -29,8 +37,17 @@ QWidget* Button::getQtWidget() const
 
 void Button::clicked()
 {
-    if (m_onClick)
-        m_onClick->call();
+    if (!m_onClick || m_destroyedWhileClicking)
+        return;
+    libQuend::FunctionPointer0<bool>* callable = m_onClick;
+    bool destroyed = false;
+    m_destroyedWhileClicking = &destroyed;
+    callable->call();
+    if (destroyed) {
+        delete callable;
+        return;
+    }
+    m_destroyedWhileClicking = nullptr;
 }
 
 } // namespace Gui

@@ -29,6 +29,9 @@ public slots:
 private:
     // Guarded: a plugin window takes the push button with it when it goes first.
     QPointer<QPushButton> m_button;
+    // Set while the click callable runs: a callable may give back this button (or its
+    // window), and must not be deleted under its own feet.
+    bool* m_destroyedWhileClicking = nullptr;
 };
 
 } // namespace Gui

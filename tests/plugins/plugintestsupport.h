@@ -2,8 +2,11 @@
 
 // Small helpers shared by the plugin-hosting suites.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -38,5 +41,38 @@ inline void answerNextModal(std::function<void(QWidget*)> answer, int attemptsLe
             answerNextModal(std::move(answer), attemptsLeft - 1);
     });
 }
+
+/// While it lives, every message box that opens is recorded as "title|text" and closed with
+/// its first button, so a box the code should not show fails a check instead of hanging.
+class MessageBoxWatcher : public QObject
+{
+public:
+    MessageBoxWatcher() { qApp->installEventFilter(this); }
+    ~MessageBoxWatcher() override { qApp->removeEventFilter(this); }
+
+    QStringList seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (box && event->type() == QEvent::Show && !m_answered.contains(box)) {
+            m_answered << box;
+            m_seen << box->windowTitle() + '|' + box->text();
+            QPointer<QMessageBox> guard(box);
+            QTimer::singleShot(0, box, [guard] {
+                if (guard && !guard->buttons().isEmpty())
+                    guard->buttons().first()->click();
+                else if (guard)
+                    guard->reject();
+            });
+        }
+        return false;
+    }
+
+private:
+    QStringList m_seen;
+    QList<QPointer<QMessageBox>> m_answered;
+};
 
 } // namespace PluginTest

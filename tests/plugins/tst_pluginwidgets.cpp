@@ -56,6 +56,8 @@ private slots:
     void buttonClick_data();
     void buttonClick();
     void buttonCaption();
+    void buttonClickGivesBackItsOwnWidgets_data();
+    void buttonClickGivesBackItsOwnWidgets();
 
     void webBrowserLoads_data();
     void webBrowserLoads();
@@ -212,6 +214,51 @@ void TestPluginWidgets::buttonCaption()
     QCOMPARE(button.qt_metacast("Gui::Widget"), static_cast<void*>(static_cast<Gui::Widget*>(&button)));
     QCOMPARE(button.qt_metacast("libQuend::Gui::Button"),
              static_cast<void*>(static_cast<libQuend::Gui::Button*>(&button)));
+}
+
+void TestPluginWidgets::buttonClickGivesBackItsOwnWidgets_data()
+{
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<bool>("button");
+
+    QTest::newRow("a close button gives back its window") << true << false;
+    QTest::newRow("a button gives back itself") << false << true;
+    QTest::newRow("a button gives back itself, then its window") << true << true;
+}
+
+void TestPluginWidgets::buttonClickGivesBackItsOwnWidgets()
+{
+    QFETCH(bool, window);
+    QFETCH(bool, button);
+
+    QMainWindow main;
+    main.show();
+    auto* pluginWindow = new Gui::Window(&main);
+    auto* close = new Gui::Button;
+    pluginWindow->addWidget(close);
+    QPointer<QDockWidget> dock = pluginWindow->getDock();
+    QPointer<QWidget> push = close->getQtWidget();
+    int runs = 0;
+    // What a plugin's "Close" button does: the click callable frees the widgets it belongs to.
+    close->setOnClick(new libQuend::CallableFunctionPointer0<bool>([&] {
+        ++runs;
+        if (button)
+            delete close;
+        if (window)
+            delete pluginWindow;
+        return true;
+    }));
+
+    QVERIFY(QTest::qWaitForWindowExposed(dock));
+    QTRY_VERIFY(push->isVisible());
+    QTest::mouseClick(push, Qt::LeftButton);
+    QCOMPARE(runs, 1);
+    QTRY_VERIFY(push.isNull());
+    QCOMPARE(dock.isNull(), window);
+    if (!button)
+        delete close;
+    if (!window)
+        delete pluginWindow;
 }
 
 void TestPluginWidgets::webBrowserLoads_data()
