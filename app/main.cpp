@@ -1,12 +1,12 @@
-#include "app/version.h"
-
-#include <QApplication>
-#include <QLabel>
+#include "app/messagehandler.h"
+#include "app/velmoraapp.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Velmora %1").arg(velmoraVersion()));
-    label.show();
+    VelmoraApp app(argc, argv);
+    VelmoraApp::setIdentity();
+    qInstallMessageHandler(customMsgHandler);
+    VelmoraApp::writeSettingsDefaults();
+    app.createMainWindow();
     return app.exec();
 }

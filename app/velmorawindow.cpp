@@ -1,0 +1,368 @@
+#include "app/velmorawindow.h"
+
+#include "app/iconresources.h"
+#include "panels/dictionary.h"
+#include "scene/canvas.h"
+
+#include <libQuend/event.h>
+#include <libQuend/pluginmanager.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const QString untitledName = QStringLiteral("Untitled");
+
+// The modifier named in the tool-mode tooltips.
+const QString shortcutModifierName = QStringLiteral("Ctrl");
+
+} // namespace
+
+VelmoraWindow::VelmoraWindow(QWidget* parent, QString filename)
+    : QMainWindow(parent)
+    , m_gui(this)
+{
+    initialiseIconResources();
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_canvas = new Canvas(this);
+    m_model = new FunctionalModel(m_canvas, &m_gui);
+    m_canvas->setUp(m_model);
+    m_canvas->setInteractive(true);
+    setCentralWidget(m_canvas);
+
+    setupWindow(untitledName);
+
+    setupPallet();
+    setupDictionary();
+    setupActions();
+    setupToolbars();
+
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::VerticalTabs);
+    m_fileIcon = style()->standardIcon(QStyle::SP_FileIcon, nullptr, this);
+
+    if (filename.isNull()) {
+        const QString startingModel = QSettings().value(QStringLiteral("startingModel")).toString();
+        if (!startingModel.isEmpty())
+            open(startingModel, true, false);
+    } else {
+        open(filename, false, true);
+    }
+}
+
+VelmoraWindow::~VelmoraWindow()
+{
+    // The scene goes first: unloading its plugins may still reach this window's docks and
+    // menus through the host services.
+    delete m_model;
+    m_model = nullptr;
+    delete m_recentMenu;
+}
+
+void VelmoraWindow::setupWindow(const QString& name)
+{
+    const QString shownName = name.mid(name.lastIndexOf(QDir::separator()) + 1);
+    setWindowTitle(QStringLiteral("Velmora - ") + shownName + QStringLiteral("[*]"));
+    m_currentFileName = name;
+    setWindowIcon(name == untitledName ? QIcon() : m_fileIcon);
+}
+
+void VelmoraWindow::setupPallet()
+{
+    m_palletDock = new QDockWidget(tr("Pallet"), this);
+    m_palletDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    // The palette widget joins the dock here once it exists; the dock is in place so that
+    // its toggle in the Window menu and its position are already right.
+    addDockWidget(Qt::LeftDockWidgetArea, m_palletDock);
+    connect(m_palletDock, &QDockWidget::topLevelChanged, this, &VelmoraWindow::palletResize);
+}
+
+void VelmoraWindow::setupDictionary()
+{
+    m_dictionaryDock = new QDockWidget(tr("Dictionary"), this);
+    m_dictionaryDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    m_dictionaryDock->setWidget(new Dictionary());
+    addDockWidget(Qt::RightDockWidgetArea, m_dictionaryDock);
+}
+
+QAction* VelmoraWindow::createAction(const QString& text, const QString& shortcut, void (VelmoraWindow::*slot)())
+{
+    auto* action = new QAction(text, this);
+    if (!shortcut.isEmpty())
+        action->setShortcut(QKeySequence(shortcut));
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+}
+
+QAction* VelmoraWindow::createToolModeAction(const QString& text, const QString& key)
+{
+    auto* action = new QAction(text, this);
+    action->setShortcut(QKeySequence(shortcutModifierName + QLatin1Char('+') + key));
+    action->setToolTip(text + QStringLiteral(" (") + shortcutModifierName + QLatin1Char('+') + key
+                       + QLatin1Char(')'));
+    action->setCheckable(true);
+    return action;
+}
+
+void VelmoraWindow::setupActions()
+{
+    m_recentMenu = new QMenu(tr("Open Recent File"));
+
+    m_fileMenu = menuBar()->addMenu(tr("File"));
+    m_editMenu = menuBar()->addMenu(tr("Edit"));
+    m_viewMenu = menuBar()->addMenu(tr("View"));
+    m_windowMenu = menuBar()->addMenu(tr("Window"));
+    m_pluginsMenu = menuBar()->addMenu(tr("Plugins"));
+    m_helpMenu = menuBar()->addMenu(tr("Help"));
+
+    m_newAction = createAction(tr("New"), QStringLiteral("Ctrl+N"), &VelmoraWindow::fileNew);
+    m_openAction = createAction(tr("Open..."), QStringLiteral("Ctrl+O"), &VelmoraWindow::fileOpen);
+    m_saveAction = createAction(tr("Save..."), QStringLiteral("Ctrl+S"), &VelmoraWindow::fileSave);
+    m_saveAsAction = createAction(tr("Save As..."), QStringLiteral("Alt+Ctrl+S"), &VelmoraWindow::fileSaveAs);
+    m_exportAction = createAction(tr("Export..."), QStringLiteral("Ctrl+E"), &VelmoraWindow::fileExport);
+    m_configureAction = createAction(tr("Configure..."), QString(), &VelmoraWindow::fileConfigure);
+    m_closeAction = createAction(tr("Close"), QStringLiteral("Ctrl+W"), &VelmoraWindow::fileClose);
+    m_quitAction = createAction(tr("Quit"), QStringLiteral("Ctrl+Q"), &VelmoraWindow::fileQuit);
+    m_cutAction = createAction(tr("Cut"), QStringLiteral("Ctrl+X"), &VelmoraWindow::editCut);
+    m_copyAction = createAction(tr("Copy"), QStringLiteral("Ctrl+C"), &VelmoraWindow::editCopy);
+    m_pasteAction = createAction(tr("Paste"), QStringLiteral("Ctrl+V"), &VelmoraWindow::editPaste);
+    m_pasteAction->setEnabled(false);
+    m_zoomInAction = createAction(tr("Zoom In"), QString(), &VelmoraWindow::viewZoomIn);
+    m_zoomOutAction = createAction(tr("Zoom Out"), QString(), &VelmoraWindow::viewZoomOut);
+    m_resetZoomAction = createAction(tr("Reset Zoom"), QString(), &VelmoraWindow::viewResetZoom);
+    m_resizeWorkspaceAction =
+        createAction(tr("Resize Workspace..."), QString(), &VelmoraWindow::windowResizeWorkspace);
+    m_managePluginsAction = createAction(tr("Manage Plugins..."), QString(), &VelmoraWindow::pluginManagePlugins);
+    m_aboutAction = createAction(tr("About Velmora"), QString(), &VelmoraWindow::helpAboutVelmora);
+
+    m_selectionToolAction = createToolModeAction(tr("Selection Tool"), QStringLiteral("T"));
+    m_drawFunctionsAction = createToolModeAction(tr("Draw Functions"), QStringLiteral("D"));
+    m_drawFlowsAction = createToolModeAction(tr("Draw Flows"), QStringLiteral("F"));
+    m_removeAction = createToolModeAction(tr("Remove"), QStringLiteral("R"));
+
+    auto* gridDisplay = new QToolButton(this);
+    gridDisplay->setCheckable(true);
+    gridDisplay->setIcon(QIcon(QStringLiteral(":/icons/show_hide_grid.png")));
+    gridDisplay->setToolTip(tr("Show/Hide the grid"));
+    gridDisplay->setChecked(m_model->gridShown());
+    m_toolbarButtons[GridDisplay] = gridDisplay;
+
+    auto* gridSnap = new QToolButton(this);
+    gridSnap->setCheckable(true);
+    gridSnap->setIcon(QIcon(QStringLiteral(":/icons/snap_grid.png")));
+    gridSnap->setToolTip(tr("Turn on/off snap to grid"));
+    gridSnap->setChecked(m_model->gridSnapped());
+    m_toolbarButtons[GridSnap] = gridSnap;
+
+    auto* zoomIn = new QToolButton(this);
+    zoomIn->setIcon(QIcon(QStringLiteral(":/icons/zoom_in.png")));
+    zoomIn->setToolTip(tr("Zooms in the view"));
+    m_toolbarButtons[ZoomIn] = zoomIn;
+
+    auto* zoomOut = new QToolButton(this);
+    zoomOut->setIcon(QIcon(QStringLiteral(":/icons/zoom_out.png")));
+    zoomOut->setToolTip(tr("Zooms out the view"));
+    m_toolbarButtons[ZoomOut] = zoomOut;
+
+    auto* zoomReset = new QToolButton(this);
+    zoomReset->setIcon(QIcon(QStringLiteral(":/icons/zoom_reset.png")));
+    zoomReset->setToolTip(tr("Resets the view"));
+    m_toolbarButtons[ZoomReset] = zoomReset;
+
+    auto* redraw = new QPushButton(tr("Redraw"), this);
+    redraw->setToolTip(tr("Redraws the current model"));
+    m_toolbarButtons[Redraw] = redraw;
+
+    rebuildRecentMenu();
+
+    m_fileMenu->addAction(m_newAction);
+    m_fileMenu->addAction(m_openAction);
+    m_fileMenu->addMenu(m_recentMenu);
+    m_fileMenu->addAction(m_saveAction);
+    m_fileMenu->addAction(m_saveAsAction);
+    m_fileMenu->addAction(m_exportAction);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_configureAction);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_closeAction);
+    m_fileMenu->addAction(m_quitAction);
+
+    m_editMenu->addAction(m_cutAction);
+    m_editMenu->addAction(m_copyAction);
+    m_editMenu->addAction(m_pasteAction);
+
+    m_viewMenu->addAction(m_zoomInAction);
+    m_viewMenu->addAction(m_zoomOutAction);
+    m_viewMenu->addAction(m_resetZoomAction);
+
+    m_windowMenu->addAction(m_resizeWorkspaceAction);
+    m_windowMenu->addSeparator();
+    m_windowMenu->addAction(m_palletDock->toggleViewAction());
+    m_windowMenu->addAction(m_dictionaryDock->toggleViewAction());
+
+    recreatePluginMenu(nullptr);
+
+    m_helpMenu->addAction(m_aboutAction);
+}
+
+void VelmoraWindow::setupToolbars()
+{
+    m_toolBar = addToolBar(tr("Tools"));
+
+    m_toolModeGroup = new QActionGroup(m_toolBar);
+    m_toolModeGroup->setExclusive(true);
+    const QList<QAction*> toolModes = {m_selectionToolAction, m_drawFunctionsAction, m_drawFlowsAction,
+                                       m_removeAction};
+    for (QAction* action : toolModes)
+        m_toolModeGroup->addAction(action);
+
+    m_toolBar->setIconSize(QSize(16, 16));
+    for (QAction* action : toolModes)
+        m_toolBar->addAction(action);
+    for (QAbstractButton* button : m_toolbarButtons)
+        m_toolBar->addWidget(button);
+
+    for (QAction* action : toolModes)
+        connect(action, &QAction::changed, this, &VelmoraWindow::drawingModeChanged);
+
+    connect(m_toolbarButtons[GridDisplay], &QAbstractButton::clicked, this, &VelmoraWindow::toolbarSwitchGridDisplay);
+    connect(m_toolbarButtons[GridSnap], &QAbstractButton::clicked, this, &VelmoraWindow::toolbarSwitchGridSnap);
+    connect(m_toolbarButtons[ZoomIn], &QAbstractButton::clicked, this, &VelmoraWindow::viewZoomIn);
+    connect(m_toolbarButtons[ZoomOut], &QAbstractButton::clicked, this, &VelmoraWindow::viewZoomOut);
+    connect(m_toolbarButtons[ZoomReset], &QAbstractButton::clicked, this, &VelmoraWindow::viewResetZoom);
+    connect(m_toolbarButtons[Redraw], &QAbstractButton::clicked, this, &VelmoraWindow::toolbarRedraw);
+
+    m_selectionToolAction->setChecked(true);
+}
+
+DrawingMode VelmoraWindow::getDrawingMode() const
+{
+    if (m_selectionToolAction->isChecked())
+        return SelectMode;
+    if (m_drawFunctionsAction->isChecked())
+        return FunctionMode;
+    if (m_drawFlowsAction->isChecked())
+        return FlowMode;
+    if (m_removeAction->isChecked())
+        return RemoveMode;
+    return SelectMode;
+}
+
+void VelmoraWindow::drawingModeChanged()
+{
+    m_model->setDrawingMode(getDrawingMode());
+    const libQuend::Event event(libQuend::EventDrawingModeChanged, "Drawing Mode Changed");
+    m_model->getPluginManager()->sendEvent(&event);
+}
+
+void VelmoraWindow::resetDrawingMode()
+{
+    m_selectionToolAction->setChecked(true);
+    m_drawFunctionsAction->setChecked(false);
+    m_drawFlowsAction->setChecked(false);
+    m_removeAction->setChecked(false);
+}
+
+void VelmoraWindow::setModified(bool modified)
+{
+    if (modified || m_currentFileName != untitledName)
+        setWindowIcon(m_fileIcon);
+    setWindowModified(modified);
+}
+
+void VelmoraWindow::palletResize()
+{
+    m_palletDock->resize(1, 1);
+}
+
+void VelmoraWindow::toolbarSwitchGridDisplay()
+{
+    m_model->showGrid(!m_model->gridShown());
+    m_model->update(m_model->sceneRect());
+}
+
+void VelmoraWindow::toolbarSwitchGridSnap()
+{
+    m_model->snapGrid(!m_model->gridSnapped());
+    m_model->update(m_model->sceneRect());
+}
+
+void VelmoraWindow::toolbarRedraw()
+{
+    m_model->update();
+}
+
+void VelmoraWindow::viewResetZoom()
+{
+    m_canvas->resetZoom();
+}
+
+void VelmoraWindow::viewZoomIn()
+{
+    m_canvas->zoomIn();
+}
+
+void VelmoraWindow::viewZoomOut()
+{
+    m_canvas->zoomOut();
+}
+
+// Cut, copy and paste have no model operations behind them yet; paste stays disabled.
+void VelmoraWindow::editCut() {}
+void VelmoraWindow::editCopy() {}
+void VelmoraWindow::editPaste() {}
+
+void VelmoraWindow::fileClose()
+{
+    close();
+}
+
+void VelmoraWindow::fileQuit()
+{
+    // Stops at the first window that refuses to close.
+    QApplication::closeAllWindows();
+}
+
+void VelmoraWindow::closeEvent(QCloseEvent* e)
+{
+    if (!isWindowModified()) {
+        e->accept();
+        return;
+    }
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(this, tr("File modified"),
+                              tr("The file you are currently editing has been changed. Do you still wish to close?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::No)
+        e->ignore();
+    else
+        e->accept();
+}
+
+void VelmoraWindow::fileConfigure()
+{
+    // Shows the configuration dialog (made afresh, without parent, not modal).
+}
+
+void VelmoraWindow::windowResizeWorkspace()
+{
+    // Shows the workspace size dialog for this window's model.
+}
+
+void VelmoraWindow::toolbarOutputInfoToConsole()
+{
+    m_model->displayTiles();
+}

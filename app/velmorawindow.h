@@ -1,0 +1,158 @@
+#pragma once
+
+#include "plugins/guiinterface.h"
+#include "scene/functionalmodel.h"
+
+#include <QIcon>
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+class Canvas;
+class Dictionary;
+class Pallet;
+class QAbstractButton;
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QMenu;
+class QToolBar;
+
+namespace libQuend {
+template <typename R>
+class FunctionPointer0;
+namespace Gui {
+class Menu;
+}
+} // namespace libQuend
+
+// One main window per open model: it owns the model scene, shows it in a canvas and
+// carries the menus, the tool bar with the tool modes, the palette and the dictionary.
+// It deletes itself when closed.
+class VelmoraWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // A null filename loads the starting model as an untitled document; any other value,
+    // even an empty one, is opened as the window's file.
+    VelmoraWindow(QWidget* parent, QString filename);
+    ~VelmoraWindow() override;
+
+    FunctionalModel* getModel() const { return m_model; }
+    DrawingMode getDrawingMode() const;
+    QString currentFileName() const { return m_currentFileName; }
+
+    // Title "Velmora - <file name without its folders>[*]"; the name becomes the current
+    // file name.
+    void setupWindow(const QString& name);
+
+    void addPlugin(const QString& path);
+    void removePlugin(const QString& path);
+
+public slots:
+    void open(QString filename, bool untitled = false, bool add_to_recent = true);
+    void openRecent(QString filename);
+    void drawingModeChanged();
+    void resetDrawingMode();
+    void setModified(bool modified);
+    // Rebuilds the Plugins menu from the host services' menu list; null keeps only its head.
+    void recreatePluginMenu(std::vector<libQuend::Gui::Menu*>* menus);
+    void palletResize();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+
+private slots:
+    void fileNew();
+    void fileSave();
+    void fileSaveAs();
+    void fileOpen();
+    void fileExport();
+    void fileConfigure();
+    void fileClose();
+    void fileQuit();
+    void editCut();
+    void editCopy();
+    void editPaste();
+    void viewResetZoom();
+    void viewZoomIn();
+    void viewZoomOut();
+    void windowResizeWorkspace();
+    void pluginManagePlugins();
+    void helpAboutVelmora();
+    void toolbarSwitchGridDisplay();
+    void toolbarSwitchGridSnap();
+    void toolbarRedraw();
+    void toolbarOutputInfoToConsole();
+    void toolbarOutputTilesToFile();
+    void openAt(QAction* action);
+    void rebuildRecentMenu();
+    void addRecentFile(QString filename);
+
+private:
+    enum ToolbarButton { GridDisplay, GridSnap, ZoomIn, ZoomOut, ZoomReset, Redraw, ToolbarButtonCount };
+
+    void setupPallet();
+    void setupDictionary();
+    void setupActions();
+    void setupToolbars();
+    QAction* createAction(const QString& text, const QString& shortcut, void (VelmoraWindow::*slot)());
+    QAction* createToolModeAction(const QString& text, const QString& key);
+    void callPointer(libQuend::FunctionPointer0<bool>* function);
+    void startIconDrag();
+    void showPathMenu();
+
+    // Built first: the scene hands it to the library model, which keeps it for its plugins,
+    // so it must outlive the scene.
+    GuiInterface m_gui;
+
+    Canvas* m_canvas = nullptr;
+    FunctionalModel* m_model = nullptr;
+
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QMenu* m_editMenu = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    QMenu* m_pluginsMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+
+    QAction* m_newAction = nullptr;
+    QAction* m_openAction = nullptr;
+    QAction* m_saveAction = nullptr;
+    QAction* m_saveAsAction = nullptr;
+    QAction* m_configureAction = nullptr;
+    QAction* m_closeAction = nullptr;
+    QAction* m_quitAction = nullptr;
+    QAction* m_cutAction = nullptr;
+    QAction* m_copyAction = nullptr;
+    QAction* m_pasteAction = nullptr;
+    QAction* m_zoomInAction = nullptr;
+    QAction* m_zoomOutAction = nullptr;
+    QAction* m_resetZoomAction = nullptr;
+    QAction* m_resizeWorkspaceAction = nullptr;
+    QAction* m_managePluginsAction = nullptr;
+    QAction* m_drawFunctionsAction = nullptr;
+    QAction* m_drawFlowsAction = nullptr;
+    QAction* m_selectionToolAction = nullptr;
+    QAction* m_removeAction = nullptr;
+
+    std::array<QAbstractButton*, ToolbarButtonCount> m_toolbarButtons{};
+
+    QAction* m_exportAction = nullptr;
+    QAction* m_aboutAction = nullptr;
+
+    QActionGroup* m_toolModeGroup = nullptr;
+    QToolBar* m_toolBar = nullptr;
+
+    QDockWidget* m_palletDock = nullptr;
+    Pallet* m_pallet = nullptr;
+    QDockWidget* m_dictionaryDock = nullptr;
+
+    QString m_currentFileName;
+    QIcon m_fileIcon;
+};
