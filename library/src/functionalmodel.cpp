@@ -20,7 +20,7 @@ FunctionalModel::FunctionalModel(float width, float height, GuiInterface* gui)
     , m_height(height)
     , m_gui(gui)
     , m_index(std::make_unique<SpatialIndex>())
-    , m_router(std::make_unique<Router>(*m_index))
+    , m_router(std::make_unique<Router>())
     , m_pluginManager(std::make_unique<PluginManager>())
 {
 }
@@ -65,8 +65,10 @@ void FunctionalModel::addFunction(Function* function)
     function->m_registered = true;
     m_functions.push_back(function);
     m_order[function] = m_nextOrder++;
-    m_index->insert(function, function->getRect());
-    functionGeometryChanged(function, Rect{});
+    const Rect rect = function->getRect();
+    m_index->insert(function, rect);
+    m_router->setBox(function, rect);
+    rerouteAround(function, nullptr, &rect);
 }
 
 bool FunctionalModel::moveFunction(Function* function, Point point)
@@ -242,16 +244,21 @@ void FunctionalModel::updateLines(Flow* flow, bool force)
     const Point to = flow->getNextPoint();
     const bool manual = flow->getManualAdjust();
     if (flow->m_routeValid && flow->m_routedFrom == from && flow->m_routedTo == to && flow->m_routedManual == manual
-        && flow->m_points.size() >= 2)
+        && flow->m_points.size() >= 2) {
+        // A stored route the router never computed: a box change near it must still reach it.
+        if (!manual && !flow->m_polylineGiven && !m_router->isReader(flow))
+            m_router->watch(flow, flow->m_points);
         return;
+    }
     flowGeometryAboutToChange(flow);
     // A polyline handed in (read from a file) keeps its inner points like a manual one until
     // the caller says what the flow is.
     if ((manual || flow->m_polylineGiven) && flow->m_points.size() >= 2) {
         flow->m_points.front() = from;
         flow->m_points.back() = to;
+        m_router->forget(flow); // its inner points do not depend on the boxes
     } else {
-        flow->m_points = m_router->route(from, to);
+        flow->m_points = m_router->route(flow, from, to);
     }
     flow->m_routedFrom = from;
     flow->m_routedTo = to;
@@ -282,25 +289,34 @@ void FunctionalModel::functionGeometryChanged(Function* function, const Rect& be
     if (m_destroying)
         return;
     const Rect after = function->getRect();
-    if (function->m_registered)
+    if (function->m_registered) {
         m_index->update(function, after);
-    refreshFlowsOf(function);
-    // Routes that pass where the box was, or where it is now, may have a better way or be blocked.
-    for (Flow* flow : m_flows) {
-        if (flow->getManualAdjust() || flow->m_polylineGiven || flow->m_points.empty())
-            continue;
-        float x0 = flow->m_points.front().getX(), x1 = x0, y0 = flow->m_points.front().getY(), y1 = y0;
-        for (const Point& p : flow->m_points) {
-            x0 = std::min(x0, p.getX()), x1 = std::max(x1, p.getX());
-            y0 = std::min(y0, p.getY()), y1 = std::max(y1, p.getY());
-        }
-        const float margin = Router::Clearance * 4;
-        const Rect box{x0 - margin, y0 - margin, x1 - x0 + 2 * margin, y1 - y0 + 2 * margin};
-        if (box.overlaps(before) || box.overlaps(after)) {
-            flow->m_routeValid = false;
-            updateLines(flow);
-        }
+        m_router->setBox(function, after);
+        rerouteAround(function, &before, &after);
+    } else {
+        refreshFlowsOf(function);
     }
+}
+
+// Re-routes the function's own flows (their ports moved) and every route whose computation
+// looked at the box's old or new area; no other route can differ.
+void FunctionalModel::rerouteAround(Function* function, const Rect* before, const Rect* after)
+{
+    std::vector<const void*> readers;
+    if (before)
+        m_router->readersOf(*before, readers);
+    if (after)
+        m_router->readersOf(*after, readers);
+    std::vector<Flow*> affected;
+    affected.reserve(readers.size());
+    for (const void* reader : readers) {
+        Flow* flow = static_cast<Flow*>(const_cast<void*>(reader));
+        flow->m_routeValid = false;
+        affected.push_back(flow);
+    }
+    refreshFlowsOf(function);
+    for (Flow* flow : affected)
+        updateLines(flow); // a flow routed just above is valid again and returns at once
 }
 
 void FunctionalModel::refreshFlowsOf(Function* function)
@@ -329,6 +345,7 @@ void FunctionalModel::flowDestroyed(Flow* flow, Function* previous, Function* ne
     if (m_destroying)
         return;
     m_pendingSet.erase(flow);
+    m_router->forget(flow);
     if (flow->m_registered)
         m_flows.remove(flow);
     if (previous)
@@ -345,8 +362,9 @@ void FunctionalModel::functionDestroyed(Function* function)
     m_functions.remove(function);
     m_order.erase(function);
     m_index->remove(function);
+    m_router->removeBox(function);
     function->m_registered = false;
-    functionGeometryChanged(function, before);
+    rerouteAround(function, &before, nullptr);
 }
 
 void FunctionalModel::displayTiles() const

@@ -91,8 +91,11 @@ public:
     int calcMinHeight() const;
 
     /// Recomputes a flow's polyline: both ends follow their functions; a manual flow keeps
-    /// its inner points, any other flow is routed around the function boxes. Returns at
-    /// once when neither its ends nor the boxes it could meet changed since the last call.
+    /// its inner points, any other flow is routed around the function boxes (orthogonal,
+    /// leaving its start and entering its end rightwards, clear of every box). The route
+    /// depends only on the two end points and the boxes, never on other flows or on the
+    /// order of earlier calls. Returns at once when neither its ends nor the boxes its
+    /// route looked at changed since the last call.
     /// Works on unregistered flows (previews) too. The flag is kept for callers; it does not
     /// change the result.
     void updateLines(Flow* flow, bool force = true);
@@ -112,8 +115,12 @@ public:
     /// XML cannot carry are replaced, never written raw.
     std::string outputToXml(unsigned indent) const;
 
-    /// Prints the router's tile structure to standard output (format in router.h's notes:
-    /// one header line, then one line per tile row).
+    /// Prints the router's tile structure to standard output: the plane in square tiles,
+    /// one header line with the tile range and the numbers of boxes and routes, one legend
+    /// line, then one line per tile row with one character per tile: '#' touched by a box,
+    /// '.' free and read by no route, '1'-'9' free and read by that many routes (the routes a
+    /// box placed there would re-route), '*' ten or more. The workspace and every box are
+    /// covered, at most 160 tiles a side.
     void displayTiles() const;
     /// Writes the same text to a file; false when it cannot be written.
     bool outputTilesToFile(const std::string& path) const;
@@ -137,6 +144,7 @@ private:
     friend class Flow;
 
     void functionGeometryChanged(Function* function, const Rect& before);
+    void rerouteAround(Function* function, const Rect* before, const Rect* after);
     void flowEndsChanged(Flow* flow);
     void refreshFlowsOf(Function* function);
     void flowDestroyed(Flow* flow, Function* previous, Function* next);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace routingbench {
+
+struct RoutePoint
+{
+    double x, y;
+};
+
+struct BoxArea
+{
+    double x, y, w, h;
+};
+
+/// Quality of a set of routes, each measured after dropping repeated points and merging
+/// collinear consecutive pieces.
+struct Quality
+{
+    double length = 0;
+    std::int64_t segments = 0;
+    std::int64_t bends = 0;
+    std::int64_t nonOrtho = 0;
+    std::int64_t boxHits = 0;
+    std::int64_t routesThroughBoxes = 0;
+    std::int64_t crossings = 0;
+    std::int64_t overlapPairs = 0;
+    double overlapLen = 0;
+};
+
+Quality measure(const std::vector<std::vector<RoutePoint>>& routes, const std::vector<BoxArea>& boxes);
+
+} // namespace routingbench

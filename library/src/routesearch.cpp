@@ -1,0 +1,211 @@
+#include "routesearch.h"
+
+#include "tilereader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace libQuend {
+
+namespace {
+
+enum Direction { Right = 0, Down = 1, Left = 2, Up = 3 };
+constexpr int StepX[4] = {1, 0, -1, 0};
+constexpr int StepY[4] = {0, 1, 0, -1};
+
+// Lattice values k * pitch inside [low, high], with the given extra values merged in.
+std::vector<float> lines(float low, float high, float pitch, std::initializer_list<float> extras, std::vector<float>&& out)
+{
+    out.clear();
+    const double first = std::ceil(static_cast<double>(low) / pitch);
+    const double last = std::floor(static_cast<double>(high) / pitch);
+    for (double k = first; k <= last; k += 1.0)
+        out.push_back(static_cast<float>(k * pitch));
+    for (float extra : extras) {
+        auto at = std::lower_bound(out.begin(), out.end(), extra);
+        if (at == out.end() || *at != extra)
+            out.insert(at, extra);
+    }
+    return std::move(out);
+}
+
+// Worse-first ordering for std heap functions: lower f first, then deeper (larger g), then
+// lower state index, so that the search order is fixed by the lattice alone.
+struct Worse
+{
+    template <typename Item>
+    bool operator()(const Item& a, const Item& b) const
+    {
+        if (a.f != b.f)
+            return a.f > b.f;
+        if (a.g != b.g)
+            return a.g < b.g;
+        return a.state > b.state;
+    }
+};
+
+} // namespace
+
+void RouteSearch::prepare(std::size_t states)
+{
+    if (m_seen.size() < states) {
+        m_seen.assign(states, 0);
+        m_closed.assign(states, 0);
+        m_edgeSeen.assign(states, 0);
+        m_g.resize(states);
+        m_edge.resize(states);
+        m_parent.resize(states);
+        m_generation = 0;
+    }
+    if (++m_generation == 0) {
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        std::fill(m_closed.begin(), m_closed.end(), 0);
+        std::fill(m_edgeSeen.begin(), m_edgeSeen.end(), 0);
+        m_generation = 1;
+    }
+    m_heap.clear();
+}
+
+// Fewest bends still needed to arrive at the end heading right, from a node heading dir.
+float RouteSearch::heuristic(int xi, int yi, int dir) const
+{
+    const float dx = m_endX - m_x[static_cast<std::size_t>(xi)];
+    const float dy = m_endY - m_y[static_cast<std::size_t>(yi)];
+    int bends;
+    switch (dir) {
+    case Right:
+        bends = dy == 0.0f ? (dx >= 0.0f ? 0 : 4) : (dx > 0.0f ? 2 : 4);
+        break;
+    case Left:
+        bends = dy == 0.0f ? 4 : 2;
+        break;
+    case Down:
+        bends = dy >= 0.0f && dx > 0.0f ? 1 : 3;
+        break;
+    default:
+        bends = dy <= 0.0f && dx > 0.0f ? 1 : 3;
+        break;
+    }
+    return m_params.greed * (std::fabs(dx) + std::fabs(dy) + m_params.bendCost * static_cast<float>(bends));
+}
+
+// Cost of the step from a node in a direction beyond its length: -1 when impossible.
+float RouteSearch::edge(int xi, int yi, int dir, std::int32_t state, TileReader& reader)
+{
+    const std::size_t s = static_cast<std::size_t>(state);
+    if (m_edgeSeen[s] == m_generation)
+        return m_edge[s];
+    const float x0 = m_x[static_cast<std::size_t>(xi)], y0 = m_y[static_cast<std::size_t>(yi)];
+    const float x1 = m_x[static_cast<std::size_t>(xi + StepX[dir])], y1 = m_y[static_cast<std::size_t>(yi + StepY[dir])];
+    const float inside = reader.insideLength(x0, y0, x1, y1);
+    float cost = 0.0f;
+    if (inside > 0.0f)
+        cost = m_params.soft ? inside * m_params.insidePenalty : -1.0f;
+    m_edgeSeen[s] = m_generation;
+    m_edge[s] = cost;
+    return cost;
+}
+
+RouteSearch::Result RouteSearch::run(Point start, Point end, const Rect& region, const Params& params,
+                                     TileReader& reader, std::vector<Point>& corners)
+{
+    m_params = params;
+    m_endX = end.getX();
+    m_endY = end.getY();
+    // The first and last columns where the ends may turn let a route through a gap that
+    // holds no lattice column beyond the stub.
+    m_x = lines(region.left(), region.right(), params.pitch,
+                {start.getX(), end.getX(), start.getX() + params.startStub, end.getX() - params.endStub}, std::move(m_x));
+    m_y = lines(region.top(), region.bottom(), params.pitch, {start.getY(), end.getY()}, std::move(m_y));
+    m_nx = static_cast<int>(m_x.size());
+    m_ny = static_cast<int>(m_y.size());
+    const auto indexOf = [](const std::vector<float>& v, float value) {
+        return static_cast<int>(std::lower_bound(v.begin(), v.end(), value) - v.begin());
+    };
+    m_startXi = indexOf(m_x, start.getX());
+    m_startYi = indexOf(m_y, start.getY());
+    m_endXi = indexOf(m_x, end.getX());
+    m_endYi = indexOf(m_y, end.getY());
+    m_startStubEnd = indexOf(m_x, start.getX() + params.startStub);
+    m_endStubBegin = static_cast<int>(std::upper_bound(m_x.begin(), m_x.end(), end.getX() - params.endStub) - m_x.begin());
+    reader.setWindow(Rect{region.left() - params.pitch, region.top() - params.pitch,
+                          region.width + 2 * params.pitch, region.height + 2 * params.pitch});
+
+    const std::size_t nodes = static_cast<std::size_t>(m_nx) * static_cast<std::size_t>(m_ny);
+    prepare(nodes * 4);
+    const auto stateOf = [&](int xi, int yi, int dir) {
+        return static_cast<std::int32_t>((static_cast<std::size_t>(yi) * static_cast<std::size_t>(m_nx) + static_cast<std::size_t>(xi)) * 4 + static_cast<std::size_t>(dir));
+    };
+    const std::int32_t startState = stateOf(m_startXi, m_startYi, Right);
+    const std::int32_t goalState = stateOf(m_endXi, m_endYi, Right);
+    m_seen[static_cast<std::size_t>(startState)] = m_generation;
+    m_g[static_cast<std::size_t>(startState)] = 0.0f;
+    m_parent[static_cast<std::size_t>(startState)] = -1;
+    m_heap.push_back(Item{heuristic(m_startXi, m_startYi, Right), 0.0f, startState});
+
+    std::uint32_t expansions = 0;
+    while (!m_heap.empty()) {
+        std::pop_heap(m_heap.begin(), m_heap.end(), Worse{});
+        const Item item = m_heap.back();
+        m_heap.pop_back();
+        const std::size_t s = static_cast<std::size_t>(item.state);
+        if (m_closed[s] == m_generation || item.g != m_g[s])
+            continue;
+        if (item.state == goalState)
+            break;
+        m_closed[s] = m_generation;
+        if (++expansions > params.maxExpansions)
+            return Result::GaveUp;
+        const int dir = item.state & 3;
+        const int node = item.state >> 2;
+        const int xi = node % m_nx, yi = node / m_nx;
+        const bool mayTurn = !((yi == m_startYi && xi >= m_startXi && xi < m_startStubEnd)
+                               || (yi == m_endYi && xi >= m_endStubBegin && xi < m_endXi));
+        for (int turn = 0; turn < 3; ++turn) {
+            const int next = turn == 0 ? dir : (turn == 1 ? (dir + 1) & 3 : (dir + 3) & 3);
+            if (turn != 0 && !mayTurn)
+                continue;
+            const int nxi = xi + StepX[next], nyi = yi + StepY[next];
+            if (nxi < 0 || nyi < 0 || nxi >= m_nx || nyi >= m_ny)
+                continue;
+            const float extra = edge(xi, yi, next, (item.state & ~3) | next, reader);
+            if (extra < 0.0f)
+                continue;
+            const float length = next == Right || next == Left
+                                     ? std::fabs(m_x[static_cast<std::size_t>(nxi)] - m_x[static_cast<std::size_t>(xi)])
+                                     : std::fabs(m_y[static_cast<std::size_t>(nyi)] - m_y[static_cast<std::size_t>(yi)]);
+            const float g = item.g + length + extra + (turn != 0 ? params.bendCost : 0.0f);
+            const std::int32_t t = stateOf(nxi, nyi, next);
+            const std::size_t ts = static_cast<std::size_t>(t);
+            if (m_closed[ts] == m_generation)
+                continue;
+            if (m_seen[ts] == m_generation && m_g[ts] <= g)
+                continue;
+            m_seen[ts] = m_generation;
+            m_g[ts] = g;
+            m_parent[ts] = item.state;
+            m_heap.push_back(Item{g + heuristic(nxi, nyi, next), g, t});
+            std::push_heap(m_heap.begin(), m_heap.end(), Worse{});
+        }
+    }
+    if (m_seen[static_cast<std::size_t>(goalState)] != m_generation)
+        return Result::NoPath;
+
+    std::vector<std::int32_t> chain;
+    for (std::int32_t s = goalState; s >= 0; s = m_parent[static_cast<std::size_t>(s)])
+        chain.push_back(s);
+    std::reverse(chain.begin(), chain.end());
+    corners.clear();
+    corners.push_back(start);
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        if ((chain[i] & 3) == (chain[i - 1] & 3))
+            continue;
+        const int node = chain[i - 1] >> 2;
+        corners.emplace_back(m_x[static_cast<std::size_t>(node % m_nx)], m_y[static_cast<std::size_t>(node / m_nx)]);
+    }
+    corners.push_back(end);
+    return Result::Found;
+}
+
+} // namespace libQuend

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "libQuend/rect.h"
+
+#include <cstdint>
+#include <ostream>
+#include <unordered_map>
+#include <vector>
+
+namespace libQuend {
+
+/// The router's working structure: the plane cut into square tiles of TileSize units. Each
+/// tile lists the boxes that touch it and the routes whose computation looked at it. A route
+/// depends on nothing but its ends and what it read through its tiles, so a box change
+/// reaches exactly the routes that read a tile under the box's old or new area.
+///
+/// Boxes and routes are named by opaque owner pointers (a function, a flow) that the grid
+/// never dereferences.
+class TileGrid
+{
+public:
+    static constexpr float TileSize = 40.0f;
+    /// A box covering more tiles than this is kept in a list that every query looks at.
+    static constexpr std::int64_t MaxTilesPerBox = 4096;
+
+    using Key = std::uint64_t;
+    static constexpr int TileLimit = 1 << 29;
+    static constexpr float TileLimitUnits = TileSize * static_cast<float>(TileLimit);
+
+    struct Tile
+    {
+        std::vector<int> boxes;
+        std::vector<int> readers;
+    };
+
+    static int tileOf(float v)
+    {
+        // NaN goes to tile 0; far coordinates are held at the edge of the tile range.
+        if (!(v > -TileLimitUnits))
+            return v == v ? -TileLimit : 0;
+        if (v >= TileLimitUnits)
+            return TileLimit;
+        const float t = v / TileSize;
+        const int i = static_cast<int>(t);
+        return static_cast<float>(i) > t ? i - 1 : i;
+    }
+    static Key keyOf(int tx, int ty)
+    {
+        return (static_cast<Key>(static_cast<std::uint32_t>(tx)) << 32) | static_cast<std::uint32_t>(ty);
+    }
+
+    /// Adds the box or moves it to a new rectangle.
+    void setBox(const void* owner, const Rect& rect);
+    void removeBox(const void* owner);
+    std::size_t boxCount() const { return m_boxIds.size(); }
+    const Rect& boxRect(int id) const { return m_boxes[static_cast<std::size_t>(id)].rect; }
+    /// Boxes too big for the tiles; every query must look at them too.
+    const std::vector<int>& hugeBoxes() const { return m_huge; }
+    const Tile* tile(int tx, int ty) const;
+
+    /// Replaces what a route read: the tiles (any order, repeats allowed).
+    void setReads(const void* route, std::vector<Key> tiles);
+    void forgetReads(const void* route);
+    bool isReader(const void* route) const { return m_readerIds.count(route) != 0; }
+    std::size_t readerCount() const { return m_readerIds.size(); }
+
+    /// Every route that read a tile touching the area (all routes for an area beyond the
+    /// tiles' reach); each once, appended to out.
+    void collectReaders(const Rect& area, std::vector<const void*>& out);
+
+    /// Text picture of the tiles over the area (workspace and boxes), at most MaxDumpTiles
+    /// tiles a side.
+    void dump(std::ostream& out, float width, float height) const;
+    static constexpr int MaxDumpTiles = 160;
+
+private:
+    struct Box
+    {
+        Rect rect;
+        const void* owner = nullptr;
+        bool huge = false;
+    };
+    struct Reader
+    {
+        const void* owner = nullptr;
+        std::vector<Key> tiles;
+        std::uint32_t mark = 0;
+    };
+
+    static bool isHuge(const Rect& rect);
+    template <typename Visit>
+    static void forEachTile(const Rect& rect, Visit visit);
+    void placeBox(int id);
+    void unplaceBox(int id);
+    void dropTileIfEmpty(Key key);
+
+    std::unordered_map<Key, Tile> m_tiles;
+    std::vector<Box> m_boxes;
+    std::vector<int> m_freeBoxes;
+    std::unordered_map<const void*, int> m_boxIds;
+    std::vector<int> m_huge;
+    std::vector<Reader> m_readers;
+    std::vector<int> m_freeReaders;
+    std::unordered_map<const void*, int> m_readerIds;
+    std::uint32_t m_mark = 0;
+};
+
+} // namespace libQuend

@@ -1,0 +1,154 @@
+#include "tilereader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace libQuend {
+
+namespace {
+
+// Tile index of the last tile an open interval ending at v reaches.
+int lastTileBefore(float v, int first)
+{
+    const int t = TileGrid::tileOf(v);
+    const bool onBoundary = static_cast<float>(t) * TileGrid::TileSize == v;
+    return std::max(first, onBoundary ? t - 1 : t);
+}
+
+float overlapInside(const Rect& r, float x0, float y0, float x1, float y1)
+{
+    if (y0 == y1) {
+        if (r.top() < y0 && y0 < r.bottom() && x0 < r.right() && x1 > r.left())
+            return std::min(x1, r.right()) - std::max(x0, r.left());
+        return 0.0f;
+    }
+    if (r.left() < x0 && x0 < r.right() && y0 < r.bottom() && y1 > r.top())
+        return std::min(y1, r.bottom()) - std::max(y0, r.top());
+    return 0.0f;
+}
+
+} // namespace
+
+void TileReader::begin()
+{
+    m_keys.clear();
+    m_ww = m_wh = 0;
+}
+
+std::vector<TileGrid::Key> TileReader::takeKeys()
+{
+    std::vector<TileGrid::Key> keys;
+    keys.swap(m_keys);
+    return keys;
+}
+
+void TileReader::setWindow(const Rect& area)
+{
+    m_wx0 = TileGrid::tileOf(area.left());
+    m_wy0 = TileGrid::tileOf(area.top());
+    m_ww = TileGrid::tileOf(area.right()) - m_wx0 + 1;
+    m_wh = TileGrid::tileOf(area.bottom()) - m_wy0 + 1;
+    const std::size_t size = static_cast<std::size_t>(m_ww) * static_cast<std::size_t>(m_wh);
+    if (m_stamp.size() < size) {
+        m_stamp.assign(size, 0);
+        m_cache.resize(size);
+    }
+    if (++m_generation == 0) {
+        std::fill(m_stamp.begin(), m_stamp.end(), 0);
+        m_generation = 1;
+    }
+}
+
+float TileReader::insideLength(float x0, float y0, float x1, float y1)
+{
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y0 > y1)
+        std::swap(y0, y1);
+    float inside = 0.0f;
+    const int tx0 = TileGrid::tileOf(x0), ty0 = TileGrid::tileOf(y0);
+    const int tx1 = y0 == y1 ? lastTileBefore(x1, tx0) : tx0;
+    const int ty1 = y0 == y1 ? ty0 : lastTileBefore(y1, ty0);
+    for (int ty = ty0; ty <= ty1; ++ty) {
+        for (int tx = tx0; tx <= tx1; ++tx) {
+            const TileGrid::Tile* tile = at(tx, ty);
+            if (!tile)
+                continue;
+            for (int id : tile->boxes)
+                inside = std::max(inside, overlapInside(m_grid.boxRect(id), x0, y0, x1, y1));
+        }
+    }
+    for (int id : m_grid.hugeBoxes())
+        inside = std::max(inside, overlapInside(m_grid.boxRect(id), x0, y0, x1, y1));
+    return inside;
+}
+
+bool TileReader::isInsideBox(Point p)
+{
+    const auto inside = [&](const Rect& r) {
+        return r.left() < p.getX() && p.getX() < r.right() && r.top() < p.getY() && p.getY() < r.bottom();
+    };
+    if (const TileGrid::Tile* tile = at(TileGrid::tileOf(p.getX()), TileGrid::tileOf(p.getY())))
+        for (int id : tile->boxes)
+            if (inside(m_grid.boxRect(id)))
+                return true;
+    for (int id : m_grid.hugeBoxes())
+        if (inside(m_grid.boxRect(id)))
+            return true;
+    return false;
+}
+
+float TileReader::nearestEdge(bool vertical, float pos, float from, float to, int dir, float reach)
+{
+    if (from > to)
+        std::swap(from, to);
+    // For a vertical segment the scan runs across tile columns and the band is in y.
+    const auto facing = [&](const Rect& r, float& edge) {
+        const float bandLow = vertical ? r.top() : r.left();
+        const float bandHigh = vertical ? r.bottom() : r.right();
+        if (!(bandLow < to && bandHigh > from))
+            return false;
+        const float low = vertical ? r.left() : r.top();
+        const float high = vertical ? r.right() : r.bottom();
+        if (dir < 0 && high <= pos) {
+            edge = high;
+            return true;
+        }
+        if (dir > 0 && low >= pos) {
+            edge = low;
+            return true;
+        }
+        return false;
+    };
+    const float limit = pos + static_cast<float>(dir) * reach;
+    float best = limit;
+    bool found = false;
+    const auto consider = [&](const Rect& r) {
+        float edge;
+        if (!facing(r, edge))
+            return;
+        if ((dir < 0 && edge > best) || (dir > 0 && edge < best)) {
+            best = edge;
+            found = true;
+        }
+    };
+    const int band0 = TileGrid::tileOf(from), band1 = TileGrid::tileOf(to);
+    const int first = TileGrid::tileOf(pos), last = TileGrid::tileOf(limit);
+    for (int k = first;; k += dir) {
+        for (int b = band0; b <= band1; ++b) {
+            const TileGrid::Tile* tile = vertical ? at(k, b) : at(b, k);
+            if (!tile)
+                continue;
+            for (int id : tile->boxes)
+                consider(m_grid.boxRect(id));
+        }
+        // Boxes of farther tiles cannot come nearer than one already found.
+        if (found || k == last)
+            break;
+    }
+    for (int id : m_grid.hugeBoxes())
+        consider(m_grid.boxRect(id));
+    return best;
+}
+
+} // namespace libQuend

@@ -1,0 +1,460 @@
+#include <libQuend/flow.h>
+#include <libQuend/function.h>
+#include <libQuend/functionalmodel.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace libQuend;
+
+namespace {
+
+struct Model : FunctionalModel
+{
+    Model() : FunctionalModel(1000, 1000, nullptr) {}
+};
+
+struct Box
+{
+    float x, y, w, h;
+};
+
+// One end of a flow: a box (by index) or a free point.
+struct End
+{
+    int box = -1;
+    Point point;
+};
+
+End boxEnd(int index)
+{
+    return End{index, Point()};
+}
+
+End freeEnd(float x, float y)
+{
+    return End{-1, Point(x, y)};
+}
+
+// Places a box through the model's own operations, whatever its size.
+Function* place(FunctionalModel& model, const Box& box)
+{
+    auto* f = new Function(&model);
+    f->setPosition(Point(box.x, box.y));
+    model.addFunction(f);
+    model.resizeFunction(f, static_cast<unsigned>(box.w), static_cast<unsigned>(box.h));
+    return f;
+}
+
+Flow* connect(FunctionalModel& model, const std::vector<Function*>& boxes, const End& from, const End& to)
+{
+    if (from.box >= 0 && to.box >= 0)
+        return model.addFlow(Energy, boxes[static_cast<std::size_t>(from.box)], boxes[static_cast<std::size_t>(to.box)]);
+    if (from.box >= 0)
+        return model.addFlow(Energy, boxes[static_cast<std::size_t>(from.box)], to.point);
+    if (to.box >= 0)
+        return model.addFlow(Energy, from.point, boxes[static_cast<std::size_t>(to.box)]);
+    return model.addFlow(Energy, from.point, to.point);
+}
+
+bool entersInterior(Point a, Point b, const Rect& r)
+{
+    const float x0 = std::min(a.getX(), b.getX()), x1 = std::max(a.getX(), b.getX());
+    const float y0 = std::min(a.getY(), b.getY()), y1 = std::max(a.getY(), b.getY());
+    if (y0 == y1)
+        return r.top() < y0 && y0 < r.bottom() && x0 < r.right() && x1 > r.left();
+    return r.left() < x0 && x0 < r.right() && y0 < r.bottom() && y1 > r.top();
+}
+
+// Orthogonal, from the start port to the end port, leaving and entering rightwards, and
+// through no box interior except the one allowed (-1: none).
+::testing::AssertionResult isGoodRoute(const Flow& flow, const std::vector<Function*>& boxes, int mayCross = -1)
+{
+    const auto& p = flow.getPoints();
+    if (p.size() < 2)
+        return ::testing::AssertionFailure() << "fewer than two points";
+    if (p.front() != flow.getPreviousPoint() || p.back() != flow.getNextPoint())
+        return ::testing::AssertionFailure() << "ends are not on the ports";
+    for (std::size_t i = 1; i < p.size(); ++i)
+        if (p[i - 1].getX() != p[i].getX() && p[i - 1].getY() != p[i].getY())
+            return ::testing::AssertionFailure() << "segment " << i << " is not orthogonal";
+    if (p.front() != p.back()) {
+        if (p[1].getY() != p[0].getY() || p[1].getX() <= p[0].getX())
+            return ::testing::AssertionFailure() << "does not leave rightwards";
+        const Point& last = p[p.size() - 1];
+        const Point& before = p[p.size() - 2];
+        if (before.getY() != last.getY() || before.getX() >= last.getX())
+            return ::testing::AssertionFailure() << "does not enter rightwards";
+    }
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        if (static_cast<int>(b) == mayCross)
+            continue;
+        for (std::size_t i = 1; i < p.size(); ++i)
+            if (entersInterior(p[i - 1], p[i], boxes[b]->getRect()))
+                return ::testing::AssertionFailure() << "segment " << i << " crosses box " << b;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct Layout
+{
+    const char* name;
+    std::vector<Box> boxes;
+    End from;
+    End to;
+    int mayCross; // the box a route that cannot exist may cross; -1 when a clean route exists
+};
+
+void PrintTo(const Layout& layout, std::ostream* out)
+{
+    *out << layout.name;
+}
+
+class AwkwardLayout : public ::testing::TestWithParam<Layout>
+{
+};
+
+const Layout Layouts[] = {
+    {"TargetLeftOfSource", {{300, 100, 80, 40}, {40, 100, 80, 40}}, boxEnd(0), boxEnd(1), -1},
+    {"TargetAboveAndLeft", {{300, 300, 80, 40}, {40, 40, 80, 40}}, boxEnd(0), boxEnd(1), -1},
+    {"TargetStraightAbove", {{200, 300, 80, 40}, {200, 60, 80, 40}}, boxEnd(0), boxEnd(1), -1},
+    {"TargetBelowInNextColumn", {{100, 100, 80, 40}, {230, 300, 80, 40}}, boxEnd(0), boxEnd(1), -1},
+    {"BoxInTheWayOnTheStraightLine", {{40, 100, 80, 40}, {200, 80, 80, 80}, {400, 100, 80, 40}}, boxEnd(0), boxEnd(2), -1},
+    {"TallWallWithOneGap",
+     {{40, 300, 80, 40}, {200, 0, 60, 280}, {200, 320, 60, 400}, {400, 300, 80, 40}},
+     boxEnd(0), boxEnd(3), -1},
+    {"NarrowGapBesideTheSource", {{100, 100, 80, 40}, {192, 60, 80, 200}, {400, 100, 80, 40}}, boxEnd(0), boxEnd(2), -1},
+    {"TargetJustRightOfSourceOverlappingInHeight", {{100, 100, 80, 40}, {200, 120, 80, 40}}, boxEnd(0), boxEnd(1), -1},
+    {"TargetBehindSourceInTheSameRow", {{300, 100, 80, 40}, {180, 100, 80, 40}}, boxEnd(0), boxEnd(1), -1},
+    {"FreeEndLeftOfTheSource", {{300, 100, 80, 40}}, boxEnd(0), freeEnd(100, 300), -1},
+    {"FreeStartRightOfTheTarget", {{100, 100, 80, 40}}, freeEnd(400, 50), boxEnd(0), -1},
+    {"FreeEndsAcrossABox", {{200, 100, 80, 80}}, freeEnd(100, 140), freeEnd(400, 140), -1},
+    {"PortWalledInByAnAdjacentBox", {{100, 100, 80, 40}, {180, 60, 80, 120}, {400, 100, 80, 40}}, boxEnd(0), boxEnd(2), 1},
+    {"FreeEndInsideABox", {{100, 100, 80, 40}, {300, 200, 100, 100}}, boxEnd(0), freeEnd(350, 250), 1},
+    {"FreeStartInsideABox", {{300, 100, 80, 40}, {40, 200, 100, 100}}, freeEnd(90, 250), boxEnd(0), 1},
+};
+
+} // namespace
+
+TEST_P(AwkwardLayout, RouteIsOrthogonalClearAndOnThePorts)
+{
+    const Layout& layout = GetParam();
+    Model model;
+    std::vector<Function*> boxes;
+    for (const Box& b : layout.boxes)
+        boxes.push_back(place(model, b));
+    Flow* flow = connect(model, boxes, layout.from, layout.to);
+    ASSERT_NE(flow, nullptr);
+    EXPECT_TRUE(isGoodRoute(*flow, boxes, layout.mayCross));
+    if (layout.mayCross < 0) {
+        const std::size_t bends = flow->getPoints().size() - 2;
+        EXPECT_LE(bends, 6u) << "a needlessly winding route";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Router, AwkwardLayout, ::testing::ValuesIn(Layouts),
+                         [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A jittered grid of boxes with one flow per box side at most, so that every port is the
+// middle of its side whatever order the flows are added in.
+struct Scene
+{
+    std::vector<Box> boxes;
+    std::vector<std::pair<int, int>> flows;
+};
+
+Scene gridScene()
+{
+    Scene scene;
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c)
+            scene.boxes.push_back(Box{static_cast<float>(40 + 130 * c + static_cast<int>(next(17)) - 8),
+                                      static_cast<float>(40 + 90 * r + static_cast<int>(next(13)) - 6), 80, 40});
+    std::vector<bool> hasOut(scene.boxes.size()), hasIn(scene.boxes.size());
+    for (int k = 0; k < 200 && scene.flows.size() < 14; ++k) {
+        const int s = static_cast<int>(next(20)), t = static_cast<int>(next(20));
+        if (s == t || hasOut[static_cast<std::size_t>(s)] || hasIn[static_cast<std::size_t>(t)])
+            continue;
+        hasOut[static_cast<std::size_t>(s)] = hasIn[static_cast<std::size_t>(t)] = true;
+        scene.flows.emplace_back(s, t);
+    }
+    return scene;
+}
+
+// Builds the scene with boxes and flows in the given orders; returns the flows by scene index.
+std::vector<Flow*> build(FunctionalModel& model, const Scene& scene, std::vector<Function*>& boxes,
+                         const std::vector<int>& boxOrder, const std::vector<int>& flowOrder)
+{
+    boxes.assign(scene.boxes.size(), nullptr);
+    for (int b : boxOrder)
+        boxes[static_cast<std::size_t>(b)] = place(model, scene.boxes[static_cast<std::size_t>(b)]);
+    std::vector<Flow*> flows(scene.flows.size(), nullptr);
+    for (int k : flowOrder) {
+        const auto& f = scene.flows[static_cast<std::size_t>(k)];
+        flows[static_cast<std::size_t>(k)] = model.addFlow(Energy, boxes[static_cast<std::size_t>(f.first)],
+                                                           boxes[static_cast<std::size_t>(f.second)]);
+    }
+    return flows;
+}
+
+std::vector<int> upTo(std::size_t n)
+{
+    std::vector<int> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = static_cast<int>(i);
+    return v;
+}
+
+std::vector<std::vector<Point>> routesOf(const std::vector<Flow*>& flows)
+{
+    std::vector<std::vector<Point>> routes;
+    for (const Flow* f : flows)
+        routes.push_back(f->getPoints());
+    return routes;
+}
+
+} // namespace
+
+TEST(Router, RoutesDoNotDependOnTheOrderOrHistoryOfTheScene)
+{
+    const Scene scene = gridScene();
+    ASSERT_GE(scene.flows.size(), 10u);
+
+    Model forward;
+    std::vector<Function*> forwardBoxes;
+    const auto forwardFlows = build(forward, scene, forwardBoxes, upTo(scene.boxes.size()), upTo(scene.flows.size()));
+
+    // The same scene in reverse order, after a detour: an extra box and flow that come and go,
+    // and boxes that are moved away and back while flows exist.
+    Model reverse;
+    Function* visitor = reverse.addFunction(Point(700, 500));
+    auto boxOrder = upTo(scene.boxes.size());
+    auto flowOrder = upTo(scene.flows.size());
+    std::reverse(boxOrder.begin(), boxOrder.end());
+    std::reverse(flowOrder.begin(), flowOrder.end());
+    std::vector<Function*> reverseBoxes;
+    const auto reverseFlows = build(reverse, scene, reverseBoxes, boxOrder, flowOrder);
+    Flow* extra = reverse.addFlow(Energy, visitor, Point(900, 900));
+    for (Function* f : {reverseBoxes[3], reverseBoxes[7], reverseBoxes[12]}) {
+        const Point home = f->getPosition();
+        ASSERT_TRUE(reverse.moveFunction(f, home + Point(0, 20)));
+        ASSERT_TRUE(reverse.moveFunction(f, home));
+    }
+    reverse.removeFlow(extra);
+    reverse.removeFunction(visitor);
+
+    EXPECT_EQ(routesOf(forwardFlows), routesOf(reverseFlows));
+    for (const Flow* flow : forwardFlows)
+        EXPECT_TRUE(isGoodRoute(*flow, forwardBoxes));
+}
+
+TEST(Router, AfterEveryMoveEachRouteEqualsARouteComputedFromScratch)
+{
+    const Scene scene = gridScene();
+    Model model;
+    std::vector<Function*> boxes;
+    const auto flows = build(model, scene, boxes, upTo(scene.boxes.size()), upTo(scene.flows.size()));
+    Scene moved = scene;
+    const struct
+    {
+        int box;
+        float dx, dy;
+    } moves[] = {{6, 20, 0}, {11, 0, -20}, {2, -20, 0}, {17, 0, 20}, {8, 30, 10}, {6, -20, 0}, {13, 0, 30}};
+    for (const auto& m : moves) {
+        Function* f = boxes[static_cast<std::size_t>(m.box)];
+        ASSERT_TRUE(model.moveFunction(f, f->getPosition() + Point(m.dx, m.dy)));
+        Box& b = moved.boxes[static_cast<std::size_t>(m.box)];
+        b.x += m.dx;
+        b.y += m.dy;
+
+        Model fresh;
+        std::vector<Function*> freshBoxes;
+        const auto freshFlows = build(fresh, moved, freshBoxes, upTo(moved.boxes.size()), upTo(moved.flows.size()));
+        EXPECT_EQ(routesOf(flows), routesOf(freshFlows)) << "after moving box " << m.box;
+    }
+    // Removing a box frees the way for the routes that went round it.
+    model.removeFunction(boxes[12]);
+    moved.boxes.erase(moved.boxes.begin() + 12);
+    Model fresh;
+    std::vector<Function*> freshBoxes;
+    for (const Box& b : moved.boxes)
+        freshBoxes.push_back(place(fresh, b));
+    for (std::size_t k = 0; k < scene.flows.size(); ++k) {
+        const Flow* flow = flows[k];
+        if (!flow->getPreviousFunction() || !flow->getNextFunction())
+            continue;
+        const auto index = [&](const Function* f) {
+            const auto it = std::find(boxes.begin(), boxes.end(), f);
+            const int i = static_cast<int>(it - boxes.begin());
+            return i > 12 ? i - 1 : i;
+        };
+        Flow* again = fresh.addFlow(Energy, freshBoxes[static_cast<std::size_t>(index(flow->getPreviousFunction()))],
+                                    freshBoxes[static_cast<std::size_t>(index(flow->getNextFunction()))]);
+        EXPECT_EQ(flow->getPoints(), again->getPoints()) << "flow " << k << " after the removal";
+    }
+}
+
+TEST(Router, ParallelFlowsBetweenTwoBoxesDoNotOverlap)
+{
+    Model model;
+    Function* a = model.addFunction(Point(40, 40));
+    Function* b = model.addFunction(Point(300, 200));
+    Function* c = model.addFunction(Point(300, 40));
+    std::vector<Flow*> flows;
+    for (int i = 0; i < 3; ++i)
+        flows.push_back(model.addFlow(Energy, a, b));
+    flows.push_back(model.addFlow(Energy, c, b));
+    flows.push_back(model.addFlow(Energy, a, c));
+    for (std::size_t i = 0; i < flows.size(); ++i) {
+        const auto& p = flows[i]->getPoints();
+        for (std::size_t j = i + 1; j < flows.size(); ++j) {
+            const auto& q = flows[j]->getPoints();
+            for (std::size_t s = 1; s < p.size(); ++s)
+                for (std::size_t t = 1; t < q.size(); ++t) {
+                    const bool bothH = p[s - 1].getY() == p[s].getY() && q[t - 1].getY() == q[t].getY()
+                                       && p[s].getY() == q[t].getY();
+                    const bool bothV = p[s - 1].getX() == p[s].getX() && q[t - 1].getX() == q[t].getX()
+                                       && p[s].getX() == q[t].getX();
+                    if (!bothH && !bothV)
+                        continue;
+                    const auto along = [bothH](const Point& v) { return bothH ? v.getX() : v.getY(); };
+                    const float lo = std::max(std::min(along(p[s - 1]), along(p[s])), std::min(along(q[t - 1]), along(q[t])));
+                    const float hi = std::min(std::max(along(p[s - 1]), along(p[s])), std::max(along(q[t - 1]), along(q[t])));
+                    EXPECT_LE(hi - lo, 0.0f) << "flows " << i << " and " << j << " share a stretch";
+                }
+        }
+    }
+}
+
+TEST(Router, SegmentsKeepClearOfTheBoxesWhereThereIsRoom)
+{
+    Model model;
+    Function* a = model.addFunction(Point(40, 40));
+    Function* b = model.addFunction(Point(200, 200));
+    model.addFunction(Point(200, 40)); // beside the way down
+    Flow* flow = model.addFlow(Energy, a, b);
+    const auto& p = flow->getPoints();
+    ASSERT_EQ(p.size(), 4u);
+    // The way down runs in the 80-wide gap between a (right edge 120) and the boxes at 200.
+    EXPECT_GE(p[1].getX(), 120 + 10);
+    EXPECT_LE(p[1].getX(), 200 - 10);
+}
+
+TEST(Router, ManualFlowKeepsItsInnerPointsAndRoutesAgainWhenReleased)
+{
+    struct EditableFlow : Flow
+    {
+        EditableFlow(FunctionalModel* m, Function* a, Function* b) : FunctionalModelItem(m), Flow(m, Energy, a, b) {}
+        std::vector<Point>& points() { return m_points; }
+    };
+    Model model;
+    Function* a = model.addFunction(Point(40, 40));
+    Function* b = model.addFunction(Point(400, 40));
+    auto* flow = new EditableFlow(&model, a, b);
+    model.addFlow(static_cast<Flow*>(flow));
+    flow->setManualAdjust(true);
+    const std::vector<Point> drawn = {Point(120, 60), Point(250, 60), Point(250, 300), Point(330, 300), Point(400, 60)};
+    flow->points() = drawn;
+    // A box dropped right across the drawn line changes nothing but the ends' followers.
+    model.addFunction(Point(220, 280));
+    model.moveFunction(b, Point(400, 80));
+    ASSERT_EQ(flow->getPoints().size(), drawn.size());
+    for (std::size_t i = 1; i + 1 < drawn.size(); ++i)
+        EXPECT_EQ(flow->getPoints()[i], drawn[i]);
+    EXPECT_EQ(flow->getPoints().back(), Point(400, 100));
+
+    flow->setManualAdjust(false);
+    model.updateLines(flow);
+    EXPECT_TRUE(isGoodRoute(*flow, {a, b}));
+}
+
+TEST(Router, OnlyRoutesNearAChangeAreComputedAgain)
+{
+    Model model;
+    Function* a = model.addFunction(Point(40, 40));
+    Function* b = model.addFunction(Point(300, 60));
+    Flow* flow = model.addFlow(Energy, a, b);
+    Function* far = model.addFunction(Point(40, 700));
+    const auto before = model.getRouteCount();
+    for (int i = 0; i < 5; ++i)
+        model.updateLines(flow, true);
+    model.moveFunction(far, Point(200, 760));
+    EXPECT_EQ(model.getRouteCount(), before) << "nothing near the flow changed";
+
+    // A box moved into the flow's way must re-route it around the box.
+    Function* blocker = model.addFunction(Point(600, 600));
+    const auto count = model.getRouteCount();
+    const auto& p = flow->getPoints();
+    const float jogX = p[1].getX();
+    ASSERT_TRUE(model.moveFunction(blocker, Point(jogX - 10, 20)));
+    EXPECT_GT(model.getRouteCount(), count);
+    EXPECT_TRUE(isGoodRoute(*flow, {a, b, blocker}));
+}
+
+TEST(Router, AbsurdEndsStillGiveAnOrthogonalRouteAtOnce)
+{
+    Model model;
+    Function* a = model.addFunction(Point(40, 40));
+    for (const Point& far : {Point(1.0e9f, -3.0e8f), Point(-1.0e12f, 5), Point(std::nanf(""), 10)}) {
+        Flow* flow = model.addFlow(Energy, a, far);
+        ASSERT_NE(flow, nullptr);
+        const auto& p = flow->getPoints();
+        ASSERT_GE(p.size(), 2u);
+        EXPECT_EQ(p.front(), flow->getPreviousPoint());
+        for (std::size_t i = 1; i < p.size(); ++i) {
+            const bool horizontal = p[i - 1].getY() == p[i].getY();
+            const bool vertical = p[i - 1].getX() == p[i].getX();
+            EXPECT_TRUE(horizontal || vertical || std::isnan(p[i].getX()) || std::isnan(p[i - 1].getX()));
+        }
+        model.removeFlow(flow);
+    }
+}
+
+TEST(Router, TileDumpShowsBoxesAndReadTilesAndStaysBounded)
+{
+    Model model;
+    model.addFunction(Point(0, 0));
+    Function* a = model.addFunction(Point(200, 0));
+    model.addFlow(Energy, a, Point(400, 100));
+    const std::string path = ::testing::TempDir() + "router_tiles.txt";
+    ASSERT_TRUE(model.outputTilesToFile(path));
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("2 boxes"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("1 routes"), std::string::npos) << lines[0];
+    // Tiles of 40 units from 0: the first box covers the first columns of the first row.
+    const std::string& firstRow = lines[2];
+    EXPECT_EQ(firstRow.substr(0, 2), "##");
+    EXPECT_NE(firstRow.find_first_of("123456789*", 7), std::string::npos) << "the route's tiles";
+    std::remove(path.c_str());
+
+    FunctionalModel huge(1.0e7f, 1.0e7f, nullptr);
+    huge.addFunction(Point(5.0e6f, 5.0e6f));
+    const std::string hugePath = ::testing::TempDir() + "router_tiles_huge.txt";
+    ASSERT_TRUE(huge.outputTilesToFile(hugePath));
+    std::ifstream hugeIn(hugePath);
+    std::size_t count = 0, widest = 0;
+    for (std::string line; std::getline(hugeIn, line); ++count)
+        widest = std::max(widest, line.size());
+    EXPECT_LE(count, 170u);
+    EXPECT_LE(widest, 200u);
+    std::remove(hugePath.c_str());
+    EXPECT_FALSE(model.outputTilesToFile("/nonexistent-folder/tiles.txt"));
+}
