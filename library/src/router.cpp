@@ -101,13 +101,17 @@ void Router::watch(const void* route, const std::vector<Point>& polyline)
         y1 = any ? std::max(y1, p.getY()) : p.getY();
         any = true;
     }
-    std::vector<TileGrid::Key> keys;
-    if (any) {
-        const Rect area{x0 - NearMargin, y0 - NearMargin, x1 - x0 + 2 * NearMargin, y1 - y0 + 2 * NearMargin};
-        for (int ty = TileGrid::tileOf(area.top()); ty <= TileGrid::tileOf(area.bottom()); ++ty)
-            for (int tx = TileGrid::tileOf(area.left()); tx <= TileGrid::tileOf(area.right()); ++tx)
-                keys.push_back(TileGrid::keyOf(tx, ty));
+    const Rect area{x0 - NearMargin, y0 - NearMargin, x1 - x0 + 2 * NearMargin, y1 - y0 + 2 * NearMargin};
+    const std::int64_t tiles = (std::int64_t(TileGrid::tileOf(area.right())) - TileGrid::tileOf(area.left()) + 1)
+                               * (std::int64_t(TileGrid::tileOf(area.bottom())) - TileGrid::tileOf(area.top()) + 1);
+    if (!any || tiles > TileGrid::MaxTilesPerBox) {
+        m_grid.setReads(route, {}, true);
+        return;
     }
+    std::vector<TileGrid::Key> keys;
+    for (int ty = TileGrid::tileOf(area.top()); ty <= TileGrid::tileOf(area.bottom()); ++ty)
+        for (int tx = TileGrid::tileOf(area.left()); tx <= TileGrid::tileOf(area.right()); ++tx)
+            keys.push_back(TileGrid::keyOf(tx, ty));
     m_grid.setReads(route, std::move(keys));
 }
 

@@ -110,7 +110,7 @@ void TileGrid::removeBox(const void* owner)
     m_boxIds.erase(found);
 }
 
-void TileGrid::setReads(const void* route, std::vector<Key> tiles)
+void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhere)
 {
     std::sort(tiles.begin(), tiles.end());
     tiles.erase(std::unique(tiles.begin(), tiles.end()), tiles.end());
@@ -126,6 +126,11 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles)
     m_readerIds.emplace(route, id);
     Reader& reader = m_readers[static_cast<std::size_t>(id)];
     reader.owner = route;
+    reader.everywhere = everywhere;
+    if (everywhere) {
+        m_everywhere.push_back(id);
+        return;
+    }
     for (Key key : tiles)
         m_tiles[key].readers.push_back(id);
     reader.tiles = std::move(tiles);
@@ -138,6 +143,8 @@ void TileGrid::forgetReads(const void* route)
         return;
     const int id = found->second;
     Reader& reader = m_readers[static_cast<std::size_t>(id)];
+    if (reader.everywhere)
+        eraseValue(m_everywhere, id);
     for (Key key : reader.tiles) {
         auto it = m_tiles.find(key);
         if (it == m_tiles.end())
@@ -162,6 +169,8 @@ void TileGrid::collectReaders(const Rect& area, std::vector<const void*>& out)
             r.mark = 0;
         m_mark = 1;
     }
+    for (int id : m_everywhere)
+        out.push_back(m_readers[static_cast<std::size_t>(id)].owner);
     forEachTile(area, [&](Key key) {
         auto it = m_tiles.find(key);
         if (it == m_tiles.end())

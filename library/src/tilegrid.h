@@ -58,8 +58,8 @@ public:
     const std::vector<int>& hugeBoxes() const { return m_huge; }
     const Tile* tile(int tx, int ty) const;
 
-    /// Replaces what a route read: the tiles (any order, repeats allowed).
-    void setReads(const void* route, std::vector<Key> tiles);
+    /// Replaces what a route read: the tiles (any order, repeats allowed), or everything.
+    void setReads(const void* route, std::vector<Key> tiles, bool everywhere = false);
     void forgetReads(const void* route);
     bool isReader(const void* route) const { return m_readerIds.count(route) != 0; }
     std::size_t readerCount() const { return m_readerIds.size(); }
@@ -85,6 +85,7 @@ private:
         const void* owner = nullptr;
         std::vector<Key> tiles;
         std::uint32_t mark = 0;
+        bool everywhere = false;
     };
 
     static bool isHuge(const Rect& rect);
@@ -102,6 +103,7 @@ private:
     std::vector<Reader> m_readers;
     std::vector<int> m_freeReaders;
     std::unordered_map<const void*, int> m_readerIds;
+    std::vector<int> m_everywhere;
     std::uint32_t m_mark = 0;
 };
 

@@ -405,6 +405,30 @@ TEST(Router, OnlyRoutesNearAChangeAreComputedAgain)
     EXPECT_TRUE(isGoodRoute(*flow, {a, b, blocker}));
 }
 
+TEST(Router, StoredRouteKeptOnLoadingIsRoutedAgainWhenABoxLandsOnIt)
+{
+    Model original;
+    Function* a = original.addFunction(Point(40, 40));
+    Function* b = original.addFunction(Point(400, 240));
+    const std::vector<Point> stored = original.addFlow(Energy, a, b)->getPoints();
+
+    Model loaded;
+    Function* la = loaded.addFunction(Point(40, 40));
+    Function* lb = loaded.addFunction(Point(400, 240));
+    Function* other = loaded.addFunction(Point(40, 600));
+    loaded.beginBatch();
+    auto* flow = new Flow(&loaded, Energy, la, lb, stored);
+    loaded.addFlow(flow);
+    flow->setManualAdjust(false);
+    loaded.endBatch();
+    ASSERT_EQ(flow->getPoints(), stored);
+
+    // Dropped across the stored way down, the box must send the flow round it.
+    const Point& bend = stored[1];
+    ASSERT_TRUE(loaded.moveFunction(other, Point(bend.getX() - 40, (stored[1].getY() + stored[2].getY()) / 2)));
+    EXPECT_TRUE(isGoodRoute(*flow, {la, lb, other}));
+}
+
 TEST(Router, AbsurdEndsStillGiveAnOrthogonalRouteAtOnce)
 {
     Model model;
