@@ -98,7 +98,7 @@ float RouteSearch::edge(int xi, int yi, int dir, std::int32_t state, TileReader&
         return m_edge[s];
     const float x0 = m_x[static_cast<std::size_t>(xi)], y0 = m_y[static_cast<std::size_t>(yi)];
     const float x1 = m_x[static_cast<std::size_t>(xi + StepX[dir])], y1 = m_y[static_cast<std::size_t>(yi + StepY[dir])];
-    const float inside = reader.insideLength(x0, y0, x1, y1);
+    const float inside = reader.insideLength(x0, y0, x1, y1, !m_params.soft);
     float cost = 0.0f;
     if (inside > 0.0f)
         cost = m_params.soft ? inside * m_params.insidePenalty : -1.0f;

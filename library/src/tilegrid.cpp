@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace libQuend {
@@ -36,10 +37,80 @@ void TileGrid::forEachTile(const Rect& rect, Visit visit)
             visit(keyOf(tx, ty));
 }
 
-const TileGrid::Tile* TileGrid::tile(int tx, int ty) const
+namespace {
+
+int tileX(TileGrid::Key key)
 {
-    auto it = m_tiles.find(keyOf(tx, ty));
+    return static_cast<int>(static_cast<std::uint32_t>(key >> 32));
+}
+
+int tileY(TileGrid::Key key)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(key & 0xFFFFFFFFu));
+}
+
+} // namespace
+
+const TileGrid::Tile* TileGrid::findTile(Key key) const
+{
+    const int cx = tileX(key) - m_denseX, cy = tileY(key) - m_denseY;
+    if (cx >= 0 && cy >= 0 && cx < m_denseWidth && cy < m_denseHeight)
+        return &m_dense[static_cast<std::size_t>(cy) * static_cast<std::size_t>(m_denseWidth) + static_cast<std::size_t>(cx)];
+    auto it = m_tiles.find(key);
     return it == m_tiles.end() ? nullptr : &it->second;
+}
+
+TileGrid::Tile* TileGrid::findTile(Key key)
+{
+    return const_cast<Tile*>(static_cast<const TileGrid*>(this)->findTile(key));
+}
+
+TileGrid::Tile& TileGrid::tileAt(Key key)
+{
+    if (Tile* t = findTile(key))
+        return *t;
+    return m_tiles[key];
+}
+
+void TileGrid::coverDensely(const Rect& rect)
+{
+    const int x0 = tileOf(rect.left()), x1 = tileOf(rect.right());
+    const int y0 = tileOf(rect.top()), y1 = tileOf(rect.bottom());
+    if (m_denseWidth > 0 && x0 >= m_denseX && y0 >= m_denseY && x1 < m_denseX + m_denseWidth && y1 < m_denseY + m_denseHeight)
+        return;
+    // Grow with room to spare so that boxes moving about seldom cause a rebuild.
+    constexpr int Spare = 16;
+    std::int64_t nx0 = std::int64_t(x0) - Spare, ny0 = std::int64_t(y0) - Spare;
+    std::int64_t nx1 = std::int64_t(x1) + Spare, ny1 = std::int64_t(y1) + Spare;
+    if (m_denseWidth > 0) {
+        nx0 = std::min<std::int64_t>(nx0, m_denseX), ny0 = std::min<std::int64_t>(ny0, m_denseY);
+        nx1 = std::max<std::int64_t>(nx1, m_denseX + m_denseWidth - 1);
+        ny1 = std::max<std::int64_t>(ny1, m_denseY + m_denseHeight - 1);
+    }
+    if ((nx1 - nx0 + 1) * (ny1 - ny0 + 1) > MaxDenseTiles)
+        return;
+    std::vector<Tile> dense(static_cast<std::size_t>((nx1 - nx0 + 1) * (ny1 - ny0 + 1)));
+    const int width = static_cast<int>(nx1 - nx0 + 1);
+    const auto slot = [&](int tx, int ty) -> Tile& {
+        return dense[static_cast<std::size_t>(ty - ny0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(tx - nx0)];
+    };
+    for (int cy = 0; cy < m_denseHeight; ++cy)
+        for (int cx = 0; cx < m_denseWidth; ++cx)
+            slot(m_denseX + cx, m_denseY + cy) = std::move(m_dense[static_cast<std::size_t>(cy) * static_cast<std::size_t>(m_denseWidth) + static_cast<std::size_t>(cx)]);
+    for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+        const int tx = tileX(it->first), ty = tileY(it->first);
+        if (tx >= nx0 && tx <= nx1 && ty >= ny0 && ty <= ny1) {
+            slot(tx, ty) = std::move(it->second);
+            it = m_tiles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_dense.swap(dense);
+    m_denseX = static_cast<int>(nx0);
+    m_denseY = static_cast<int>(ny0);
+    m_denseWidth = width;
+    m_denseHeight = static_cast<int>(ny1 - ny0 + 1);
 }
 
 void TileGrid::placeBox(int id)
@@ -50,7 +121,8 @@ void TileGrid::placeBox(int id)
         m_huge.push_back(id);
         return;
     }
-    forEachTile(box.rect, [&](Key key) { m_tiles[key].boxes.push_back(id); });
+    coverDensely(box.rect);
+    forEachTile(box.rect, [&](Key key) { tileAt(key).boxes.push_back(id); });
 }
 
 void TileGrid::unplaceBox(int id)
@@ -61,14 +133,14 @@ void TileGrid::unplaceBox(int id)
         return;
     }
     forEachTile(box.rect, [&](Key key) {
-        auto it = m_tiles.find(key);
-        if (it == m_tiles.end())
-            return;
-        eraseValue(it->second.boxes, id);
-        dropTileIfEmpty(key);
+        if (Tile* t = findTile(key)) {
+            eraseValue(t->boxes, id);
+            dropTileIfEmpty(key);
+        }
     });
 }
 
+// Only map tiles are dropped; the dense array keeps its slots.
 void TileGrid::dropTileIfEmpty(Key key)
 {
     auto it = m_tiles.find(key);
@@ -114,6 +186,25 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhe
 {
     std::sort(tiles.begin(), tiles.end());
     tiles.erase(std::unique(tiles.begin(), tiles.end()), tiles.end());
+    auto found = m_readerIds.find(route);
+    if (found != m_readerIds.end() && !everywhere && !m_readers[static_cast<std::size_t>(found->second)].everywhere) {
+        // A route computed again mostly reads the same tiles: touch only the difference.
+        const int id = found->second;
+        Reader& reader = m_readers[static_cast<std::size_t>(id)];
+        std::vector<Key> gone, added;
+        std::set_difference(reader.tiles.begin(), reader.tiles.end(), tiles.begin(), tiles.end(), std::back_inserter(gone));
+        std::set_difference(tiles.begin(), tiles.end(), reader.tiles.begin(), reader.tiles.end(), std::back_inserter(added));
+        for (Key key : gone) {
+            if (Tile* t = findTile(key)) {
+                eraseValue(t->readers, id);
+                dropTileIfEmpty(key);
+            }
+        }
+        for (Key key : added)
+            tileAt(key).readers.push_back(id);
+        reader.tiles = std::move(tiles);
+        return;
+    }
     forgetReads(route);
     int id;
     if (m_freeReaders.empty()) {
@@ -132,7 +223,7 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhe
         return;
     }
     for (Key key : tiles)
-        m_tiles[key].readers.push_back(id);
+        tileAt(key).readers.push_back(id);
     reader.tiles = std::move(tiles);
 }
 
@@ -146,11 +237,10 @@ void TileGrid::forgetReads(const void* route)
     if (reader.everywhere)
         eraseValue(m_everywhere, id);
     for (Key key : reader.tiles) {
-        auto it = m_tiles.find(key);
-        if (it == m_tiles.end())
-            continue;
-        eraseValue(it->second.readers, id);
-        dropTileIfEmpty(key);
+        if (Tile* t = findTile(key)) {
+            eraseValue(t->readers, id);
+            dropTileIfEmpty(key);
+        }
     }
     reader = Reader{};
     m_freeReaders.push_back(id);
@@ -172,10 +262,10 @@ void TileGrid::collectReaders(const Rect& area, std::vector<const void*>& out)
     for (int id : m_everywhere)
         out.push_back(m_readers[static_cast<std::size_t>(id)].owner);
     forEachTile(area, [&](Key key) {
-        auto it = m_tiles.find(key);
-        if (it == m_tiles.end())
+        const Tile* t = findTile(key);
+        if (!t)
             return;
-        for (int id : it->second.readers) {
+        for (int id : t->readers) {
             Reader& reader = m_readers[static_cast<std::size_t>(id)];
             if (reader.mark == m_mark)
                 continue;

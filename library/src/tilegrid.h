@@ -22,6 +22,8 @@ public:
     static constexpr float TileSize = 40.0f;
     /// A box covering more tiles than this is kept in a list that every query looks at.
     static constexpr std::int64_t MaxTilesPerBox = 4096;
+    /// Most tiles held in the dense array.
+    static constexpr std::int64_t MaxDenseTiles = std::int64_t(1) << 21;
 
     using Key = std::uint64_t;
     static constexpr int TileLimit = 1 << 29;
@@ -56,7 +58,13 @@ public:
     const Rect& boxRect(int id) const { return m_boxes[static_cast<std::size_t>(id)].rect; }
     /// Boxes too big for the tiles; every query must look at them too.
     const std::vector<int>& hugeBoxes() const { return m_huge; }
-    const Tile* tile(int tx, int ty) const;
+    const Tile* tile(int tx, int ty) const
+    {
+        const int cx = tx - m_denseX, cy = ty - m_denseY;
+        if (cx >= 0 && cy >= 0 && cx < m_denseWidth && cy < m_denseHeight)
+            return &m_dense[static_cast<std::size_t>(cy) * static_cast<std::size_t>(m_denseWidth) + static_cast<std::size_t>(cx)];
+        return findTile(keyOf(tx, ty));
+    }
 
     /// Replaces what a route read: the tiles (any order, repeats allowed), or everything.
     void setReads(const void* route, std::vector<Key> tiles, bool everywhere = false);
@@ -89,12 +97,20 @@ private:
     };
 
     static bool isHuge(const Rect& rect);
+    Tile* findTile(Key key);
+    const Tile* findTile(Key key) const;
+    Tile& tileAt(Key key);
+    // Widens the dense part of the grid to take in the area when that keeps it bounded.
+    void coverDensely(const Rect& rect);
     template <typename Visit>
     static void forEachTile(const Rect& rect, Visit visit);
     void placeBox(int id);
     void unplaceBox(int id);
     void dropTileIfEmpty(Key key);
 
+    // Tiles over the boxes' area live in a dense array, the rest in a map.
+    std::vector<Tile> m_dense;
+    int m_denseX = 0, m_denseY = 0, m_denseWidth = 0, m_denseHeight = 0;
     std::unordered_map<Key, Tile> m_tiles;
     std::vector<Box> m_boxes;
     std::vector<int> m_freeBoxes;

@@ -59,7 +59,7 @@ void TileReader::setWindow(const Rect& area)
     }
 }
 
-float TileReader::insideLength(float x0, float y0, float x1, float y1)
+float TileReader::insideLength(float x0, float y0, float x1, float y1, bool firstOnly)
 {
     if (x0 > x1)
         std::swap(x0, x1);
@@ -74,8 +74,11 @@ float TileReader::insideLength(float x0, float y0, float x1, float y1)
             const TileGrid::Tile* tile = at(tx, ty);
             if (!tile)
                 continue;
-            for (int id : tile->boxes)
+            for (int id : tile->boxes) {
                 inside = std::max(inside, overlapInside(m_grid.boxRect(id), x0, y0, x1, y1));
+                if (firstOnly && inside > 0.0f)
+                    return inside;
+            }
         }
     }
     for (int id : m_grid.hugeBoxes())

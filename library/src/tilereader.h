@@ -44,8 +44,8 @@ public:
 
     /// Length of an axis-parallel segment that runs inside the open interior of a box (the
     /// largest such piece over the boxes); 0 when the segment is clear.
-    float insideLength(float x0, float y0, float x1, float y1);
-    bool isBlocked(float x0, float y0, float x1, float y1) { return insideLength(x0, y0, x1, y1) > 0.0f; }
+    /// With firstOnly, stops at the first box met (enough to tell blocked from clear).
+    float insideLength(float x0, float y0, float x1, float y1, bool firstOnly = false);
     /// True when the point lies in the open interior of a box.
     bool isInsideBox(Point p);
     /// The nearest box edge facing a segment from one side, within reach. For a vertical
