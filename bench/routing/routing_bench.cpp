@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +25,18 @@
 #include <vector>
 
 using namespace routingbench;
-using Clock = std::chrono::steady_clock;
+// The machine may be shared: time the thread's own CPU work, which equals wall time on an
+// idle machine for this single-threaded code but is not inflated by other processes.
+struct Clock
+{
+    using time_point = double;
+    static double now()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    }
+};
 
 namespace {
 
@@ -51,9 +62,9 @@ const Size Sizes[] = {
     {2000, 3000, 0x7522d84af55e94b0ull},
 };
 
-double seconds(Clock::time_point a, Clock::time_point b)
+double seconds(double a, double b)
 {
-    return std::chrono::duration<double>(b - a).count();
+    return b - a;
 }
 
 double median(std::vector<double> v)
@@ -198,7 +209,7 @@ int main(int argc, char** argv)
     std::vector<int> wanted;
     for (int i = 1; i < argc; ++i)
         wanted.push_back(std::atoi(argv[i]));
-    std::printf("moves: %d steps, adds: %d trials, times are medians of %d runs; initial = adding every flow "
+    std::printf("moves: %d steps, adds: %d trials, times are thread CPU time, medians of %d runs; initial = adding every flow "
                 "to the placed boxes, each routed as it comes (routes = routes computed on the way)\n",
                 MoveSteps, AddTrials, Runs);
     std::printf("%-11s %9s %8s %8s %7s %10s %8s %7s %6s %5s %5s %5s %8s %6s %8s %6s %6s %s\n", "size", "init ms",
