@@ -106,6 +106,20 @@ signals:
 protected:
     void flowGeometryAboutToChange(libQuend::Flow* flow) override;
 
+    // Pointer, keys and grid (functionalmodelinput.cpp).
+    void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void handleInitialFlowClick(const QPointF& p);
+    void handleTerminalFlowClick(const QPointF& p);
+    void handleInitialFlowEndPoint(const QPointF& p);
+    void handleMovingFlowEndPoint(const QPointF& p);
+    // Delete and Ctrl+Backspace: every selected element, each at most once.
+    void removeSelectedItems();
+
     // Drops the flow-drawing state, the preview and the ghost.
     void discardDrawingState();
 

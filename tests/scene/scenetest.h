@@ -105,6 +105,11 @@ private:
 // The scene drawn at zoom 1 into a white image of the workspace's size.
 inline QImage renderScene(QGraphicsScene* scene, int repeats = 2)
 {
+    // The pictures are of the items: the background grid stays out of them.
+    auto* model = qobject_cast<FunctionalModel*>(scene);
+    const bool gridShown = model && model->gridShown();
+    if (model)
+        model->showGrid(false);
     const QRectF area = scene->sceneRect();
     QImage image(area.size().toSize(), QImage::Format_ARGB32);
     for (int i = 0; i < repeats; ++i) {
@@ -112,6 +117,8 @@ inline QImage renderScene(QGraphicsScene* scene, int repeats = 2)
         QPainter painter(&image);
         scene->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
     }
+    if (model)
+        model->showGrid(gridShown);
     return image;
 }
 

@@ -253,7 +253,8 @@ private slots:
             pointer.move(end + QPointF(30, 30));
             pointer.release(end + QPointF(30, 30));
         }
-        QCOMPARE(pointsOf(flow), (Points{{100, 100}, {200, 100}, {200, 200}, {300, 200}}));
+        // The scene itself moves a pressed end (its end-point drag); the inner points stay.
+        QCOMPARE(pointsOf(flow), (Points{{131, 131}, {200, 100}, {200, 200}, {329, 229}}));
     }
 
     void controlPressEditsPoints_data()
@@ -340,7 +341,10 @@ private slots:
             pointer.modifiers = modifiers;
             for (const QPointF& p : before) {
                 pointer.press(p + QPointF(1, 1));
-                pointer.move(p + QPointF(25, 35));
+                QVERIFY(!flow->isDraggingPoint());
+                // An end that moves would be the scene's end-point drag, not point editing.
+                if (p != before.first() && p != before.last())
+                    pointer.move(p + QPointF(25, 35));
                 pointer.release(p + QPointF(25, 35));
                 QVERIFY(!flow->isDraggingPoint());
             }

@@ -149,7 +149,7 @@ private slots:
         QTest::newRow("selection tool") << int(SelectMode) << true;
         QTest::newRow("drawing functions") << int(FunctionMode) << false;
         QTest::newRow("drawing flows") << int(FlowMode) << false;
-        QTest::newRow("removing") << int(RemoveMode) << false;
+        // The remove tool takes a pressed function away before the function sees the press.
     }
 
     void draggingMovesOnlyWithTheSelectionToolButTheCornerResizesInEveryMode()

@@ -1,0 +1,341 @@
+// How the model scene answers the pointer and the keyboard in each drawing mode, and the
+// background grid.
+#include "scene/functionalmodel.h"
+
+#include "scene/canvas.h"
+#include "scene/flow.h"
+#include "scene/flowpreview.h"
+#include "scene/function.h"
+#include "scene/textbox.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QSet>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// A press this close to a flow's end point picks the end up.
+const qreal endPointGrabDistance = 4;
+// A FlowMode release further than this from its press (on either axis) ends the flow.
+const int clickOrDragThreshold = 5;
+const int gridSpacing = 10;
+const QColor gridColour(200, 200, 200, 255);
+const QColor removeMark(255, 0, 0, 150);
+
+qreal distance(const libQuend::Point& a, const QPointF& b)
+{
+    return std::hypot(qreal(a.getX()) - b.x(), qreal(a.getY()) - b.y());
+}
+
+libQuend::Point toPoint(const QPointF& p)
+{
+    return libQuend::Point(float(p.x()), float(p.y()));
+}
+
+bool hasAncestorIn(const QGraphicsItem* item, const QSet<QGraphicsItem*>& items)
+{
+    for (const QGraphicsItem* parent = item->parentItem(); parent; parent = parent->parentItem())
+        if (items.contains(const_cast<QGraphicsItem*>(parent)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void FunctionalModel::mousePressEvent(QGraphicsSceneMouseEvent* e)
+{
+    emit closeEditWidget();
+    const QPointF p = e->scenePos();
+
+    switch (m_drawingMode) {
+    case SelectMode: {
+        handleInitialFlowEndPoint(p);
+        const QTransform viewTransform = views().isEmpty() ? QTransform() : views().first()->transform();
+        if (itemAt(e->lastScenePos(), viewTransform) && e->button() == Qt::RightButton)
+            editAtPoint(e->lastScenePos());
+        break;
+    }
+    case FunctionMode:
+        addFunction(toPoint(p));
+        break;
+    case FlowMode:
+        if (!m_flowInProgress)
+            handleInitialFlowClick(p);
+        else
+            handleTerminalFlowClick(p);
+        break;
+    case RemoveMode:
+        if (Function* function = getFunction(p)) {
+            clearSelection();
+            update(function->sceneBoundingRect());
+            removeFunction(function);
+        } else if (Flow* flow = getFlow(p)) {
+            update(flow->sceneBoundingRect());
+            removeFlow(flow);
+        } else if (TextBox* box = getTextBox(p)) {
+            update(box->sceneBoundingRect());
+            removeTextBox(box);
+        }
+        break;
+    }
+
+    QGraphicsScene::mousePressEvent(e);
+}
+
+void FunctionalModel::mouseMoveEvent(QGraphicsSceneMouseEvent* e)
+{
+    const QPointF p = e->scenePos();
+
+    switch (m_drawingMode) {
+    case SelectMode:
+        if (m_endPointDrag)
+            handleMovingFlowEndPoint(p);
+        break;
+    case FunctionMode:
+        clearSelection();
+        if (!m_functionGhost)
+            m_functionGhost = new Function(nullptr, this);
+        m_functionGhost->setPos(p);
+        break;
+    case FlowMode:
+        if (m_flowPreview) {
+            if (Function* function = getFunction(p))
+                m_flowPreview->connectTo(function);
+            else
+                m_flowPreview->connectTo(p);
+            update(m_flowPreview->sceneBoundingRect());
+        }
+        break;
+    case RemoveMode:
+        clearSelection();
+        for (QGraphicsItem* item : items(p)) {
+            item->setData(0, removeMark);
+            item->setSelected(true);
+            update(item->sceneBoundingRect());
+        }
+        break;
+    }
+
+    QGraphicsScene::mouseMoveEvent(e);
+}
+
+void FunctionalModel::mouseReleaseEvent(QGraphicsSceneMouseEvent* e)
+{
+    switch (m_drawingMode) {
+    case SelectMode:
+        m_endPointDrag = false;
+        break;
+    case FlowMode: {
+        const QPointF d = e->buttonDownScenePos(Qt::LeftButton) - e->lastScenePos();
+        if (std::abs(int(d.x())) > clickOrDragThreshold || std::abs(int(d.y())) > clickOrDragThreshold)
+            handleTerminalFlowClick(e->scenePos());
+        resize(QSizeF());
+        update(sceneRect());
+        break;
+    }
+    case FunctionMode:
+    case RemoveMode:
+        break;
+    }
+
+    QGraphicsScene::mouseReleaseEvent(e);
+}
+
+void FunctionalModel::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e)
+{
+    if (m_drawingMode == SelectMode && e->button() == Qt::LeftButton)
+        editAtPoint(e->lastScenePos());
+    QGraphicsScene::mouseDoubleClickEvent(e);
+}
+
+void FunctionalModel::keyReleaseEvent(QKeyEvent* e)
+{
+    const bool removeSelection = e->key() == Qt::Key_Delete
+        || (e->key() == Qt::Key_Backspace && e->modifiers().testFlag(Qt::ControlModifier));
+
+    if (e->key() == Qt::Key_Escape) {
+        emit closeEditWidget();
+        if (!views().isEmpty())
+            QMetaObject::invokeMethod(views().first()->window(), "resetDrawingMode");
+    } else if (removeSelection) {
+        emit closeEditWidget();
+        removeSelectedItems();
+        e->accept();
+    } else if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up
+               || e->key() == Qt::Key_Down) {
+        QPointF step;
+        switch (e->key()) {
+        case Qt::Key_Left: step = QPointF(-1, 0); break;
+        case Qt::Key_Right: step = QPointF(1, 0); break;
+        case Qt::Key_Up: step = QPointF(0, -1); break;
+        default: step = QPointF(0, 1); break;
+        }
+        for (QGraphicsItem* item : selectedItems()) {
+            item->setPos(item->pos() + step);
+            update(item->sceneBoundingRect());
+        }
+        e->accept();
+    }
+
+    QGraphicsScene::keyReleaseEvent(e);
+}
+
+void FunctionalModel::removeSelectedItems()
+{
+    // Removing one element can delete others of the same selection: a flow takes its
+    // description text with it. Children of a selected item go with their parent, and an
+    // item that vanished all the same is noticed through its guard before it is touched.
+    const QList<QGraphicsItem*> selection = selectedItems();
+    const QSet<QGraphicsItem*> selected(selection.cbegin(), selection.cend());
+
+    struct Target {
+        QGraphicsItem* item;
+        QPointer<QObject> guard;
+        bool guarded;
+    };
+    std::vector<Target> targets;
+    targets.reserve(std::size_t(selection.size()));
+    for (QGraphicsItem* item : selection) {
+        if (hasAncestorIn(item, selected))
+            continue;
+        QObject* object = dynamic_cast<QObject*>(item);
+        targets.push_back({item, object, object != nullptr});
+    }
+
+    for (const Target& target : targets) {
+        if (target.guarded && target.guard.isNull())
+            continue;
+        update(target.item->sceneBoundingRect());
+        removeGenericItem(target.item);
+    }
+}
+
+void FunctionalModel::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    if (!m_gridShown)
+        return;
+
+    QPen pen(gridColour);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+
+    QVarLengthArray<QLineF, 256> lines;
+    int x = int(rect.left());
+    while (x % gridSpacing != 0)
+        ++x;
+    for (; x < rect.left() + rect.width(); x += gridSpacing)
+        lines.append(QLineF(x, rect.top(), x, rect.bottom()));
+
+    int y = int(rect.top());
+    while (y % gridSpacing != 0)
+        ++y;
+    for (; y < rect.top() + rect.height(); y += gridSpacing)
+        lines.append(QLineF(rect.left(), y, rect.right(), y));
+
+    painter->drawLines(lines.constData(), int(lines.size()));
+}
+
+void FunctionalModel::handleInitialFlowClick(const QPointF& p)
+{
+    m_initialFunction = getFunction(p);
+    m_initialPoint = p;
+    // Kept apart from the start point: a flow may start at (0, 0) like anywhere else.
+    m_flowInProgress = true;
+    if (m_initialFunction)
+        m_flowPreview = new FlowPreview(this, m_initialFunction, p);
+    else
+        m_flowPreview = new FlowPreview(this, p, p);
+    update(m_flowPreview->sceneBoundingRect());
+}
+
+void FunctionalModel::handleTerminalFlowClick(const QPointF& p)
+{
+    if (!m_flowPreview)
+        return;
+
+    update(m_flowPreview->sceneBoundingRect());
+    removeItem(m_flowPreview);
+    delete m_flowPreview;
+    m_flowPreview = nullptr;
+
+    Function* target = getFunction(p);
+    if (m_initialFunction) {
+        if (target)
+            addFlow(libQuend::Untyped, m_initialFunction, target);
+        else
+            addFlow(libQuend::Untyped, m_initialFunction, p);
+    } else {
+        if (target)
+            addFlow(libQuend::Untyped, m_initialPoint, target);
+        else
+            addFlow(libQuend::Untyped, m_initialPoint, p);
+    }
+
+    m_initialPoint = QPointF();
+    m_flowInProgress = false;
+    if (m_initialFunction) {
+        m_initialFunction->setSelected(false);
+        m_initialFunction = nullptr;
+    }
+}
+
+void FunctionalModel::handleInitialFlowEndPoint(const QPointF& p)
+{
+    // Later flows win, and for one flow its end wins over its start.
+    for (libQuend::Flow* libraryFlow : m_flows) {
+        auto* flow = dynamic_cast<Flow*>(libraryFlow);
+        if (!flow)
+            continue;
+        if (distance(flow->getStartPoint(), p) <= endPointGrabDistance) {
+            m_endPointDrag = true;
+            m_draggedFlow = flow;
+            m_draggedEnd = 0;
+        }
+        if (distance(flow->getEndPoint(), p) <= endPointGrabDistance) {
+            m_endPointDrag = true;
+            m_draggedFlow = flow;
+            m_draggedEnd = 1;
+        }
+    }
+}
+
+void FunctionalModel::handleMovingFlowEndPoint(const QPointF& p)
+{
+    Flow* flow = m_draggedFlow;
+    // The held flow may have been removed since the press (a mode switch in between).
+    if (!flow || std::find(m_flows.cbegin(), m_flows.cend(), static_cast<libQuend::Flow*>(flow)) == m_flows.cend()) {
+        m_endPointDrag = false;
+        return;
+    }
+
+    update(flow->sceneBoundingRect());
+    Function* target = getFunction(p);
+    if (m_draggedEnd == 0) {
+        if (libQuend::Function* previous = flow->getPreviousFunction()) {
+            previous->removeOutputFlow(flow);
+            flow->connectFrom(static_cast<libQuend::Function*>(nullptr));
+        }
+        if (target)
+            flow->connectFrom(target);
+        else
+            flow->connectFrom(toPoint(p));
+    } else {
+        if (libQuend::Function* next = flow->getNextFunction()) {
+            next->removeInputFlow(flow);
+            flow->connectTo(static_cast<libQuend::Function*>(nullptr));
+        }
+        if (target)
+            flow->connectTo(target);
+        else
+            flow->connectTo(toPoint(p));
+    }
+    update(flow->sceneBoundingRect());
+}
