@@ -19,12 +19,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 # The plugin hosting suite again under the sanitizers, with the Qt application: plugin
 # windows and widgets are freed from both sides (plugin and main window), which is where
-# a use after free would hide. Qt WebEngine's own Chromium code trips ASan's new/delete
+# a use after free would hide. The application suite too: removing a selection deletes
+# items that the same removal still holds. Qt WebEngine's own Chromium code trips ASan's new/delete
 # size check and keeps caches until exit; those are switched off or suppressed, nothing more.
 cmake -S . -B build-sanitize-app -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
-cmake --build build-sanitize-app -j "$jobs" --target velmora_plugins_suite
+cmake --build build-sanitize-app -j "$jobs" --target velmora_plugins_suite velmora_app_suite
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-qt.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-sanitize-app -L plugins --output-on-failure -j "$jobs"
+    ctest --test-dir build-sanitize-app -L 'plugins|app' --output-on-failure -j "$jobs"
