@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStyle>
 #include <QToolBar>
@@ -25,6 +26,8 @@
 namespace {
 
 const QString untitledName = QStringLiteral("Untitled");
+
+const QSize defaultWindowSize(1100, 750);
 
 // The modifier named in the tool-mode tooltips.
 const QString shortcutModifierName = QStringLiteral("Ctrl");
@@ -52,6 +55,9 @@ VelmoraWindow::VelmoraWindow(QWidget* parent, QString filename)
     setupToolbars();
 
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::VerticalTabs);
+    // The docks' size hints alone would leave the canvas a narrow strip.
+    if (const QScreen* screen = this->screen())
+        resize(defaultWindowSize.boundedTo(screen->availableSize()));
     m_fileIcon = style()->standardIcon(QStyle::SP_FileIcon, nullptr, this);
 
     if (filename.isNull()) {

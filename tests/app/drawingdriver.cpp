@@ -8,6 +8,9 @@
 #include "scene/flow.h"
 
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -67,6 +70,17 @@ public:
         for (int i = 0; i < 2; ++i)
             QTest::keyClick(m_canvas, Qt::Key_Plus);
         shoot("06-zoomed-in");
+
+        // Menus are windows of their own: shoot the screen while each is open.
+        for (QAction* entry : m_window->menuBar()->actions()) {
+            QMenu* menu = entry->menu();
+            menu->popup(m_window->menuBar()->mapToGlobal(m_window->menuBar()->actionGeometry(entry).bottomLeft()));
+            QTest::qWait(100);
+            const QString path = QDir(m_folder).filePath(QStringLiteral("07-menu-") + entry->text() + ".png");
+            m_window->screen()->grabWindow(0).save(path);
+            std::printf("%s\n", qPrintable(path));
+            menu->close();
+        }
     }
 
 private:
