@@ -75,7 +75,6 @@ void VelmoraApp::open(const QString& filename)
 bool VelmoraApp::event(QEvent* e)
 {
     if (e->type() == QEvent::FileOpen) {
-        m_startWindow = false;
         open(static_cast<QFileOpenEvent*>(e)->file());
         return true;
     }

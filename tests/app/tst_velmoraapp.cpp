@@ -1,8 +1,8 @@
 #include "app/velmoraapp.h"
 #include "app/velmorawindow.h"
+#include "support/velmorawindows.h"
 
 #include <QFileOpenEvent>
-#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -44,17 +44,6 @@ QStringList openWindowTitles()
             titles << window->windowTitle();
     titles.sort();
     return titles;
-}
-
-void closeAllVelmoraWindows()
-{
-    // A window takes other top-level widgets (its recent-files menu) with it.
-    QList<QPointer<VelmoraWindow>> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<VelmoraWindow*>(widget))
-            windows << window;
-    for (const QPointer<VelmoraWindow>& window : windows)
-        delete window.data();
 }
 
 void waitForStartUpTimer(const VelmoraApp& app)
@@ -141,7 +130,7 @@ private slots:
         app.createMainWindow();
         waitForStartUpTimer(app);
         const QStringList shown = openWindowTitles();
-        closeAllVelmoraWindows();
+        deleteAllVelmoraWindows();
         QCOMPARE(shown, titles);
     }
 
@@ -157,7 +146,7 @@ private slots:
         waitForStartUpTimer(app);
 
         const QStringList shown = openWindowTitles();
-        closeAllVelmoraWindows();
+        deleteAllVelmoraWindows();
         QCOMPARE(shown, QStringList{"Velmora - a.velmora[*]"});
     }
 
@@ -173,7 +162,7 @@ private slots:
         QVERIFY(QCoreApplication::sendEvent(&app, &event));
 
         const QStringList shown = openWindowTitles();
-        closeAllVelmoraWindows();
+        deleteAllVelmoraWindows();
         QCOMPARE(shown, (QStringList{"Velmora - Untitled[*]", "Velmora - b.velmora[*]"}));
     }
 

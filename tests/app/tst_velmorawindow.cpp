@@ -1,6 +1,7 @@
 #include "app/velmorawindow.h"
 #include "scene/canvas.h"
 #include "support/modalanswerer.h"
+#include "support/velmorawindows.h"
 
 #include <libQuend/functionpointer.h>
 #include <libQuend/gui/menu.h>
@@ -103,13 +104,7 @@ private slots:
 
     void cleanup()
     {
-        // A window takes other top-level widgets (its recent-files menu) with it.
-        QList<QPointer<VelmoraWindow>> windows;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<VelmoraWindow*>(widget))
-                windows << window;
-        for (const QPointer<VelmoraWindow>& window : windows)
-            delete window.data();
+        deleteAllVelmoraWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(QApplication::topLevelWidgets().size(), 0);
     }
