@@ -1,5 +1,8 @@
 #include "scene/functionalmodel.h"
 
+#include "editors/floweditwidget.h"
+#include "editors/functioneditwidget.h"
+#include "editors/textboxeditwidget.h"
 #include "scene/canvas.h"
 #include "scene/flow.h"
 #include "scene/flowpreview.h"
@@ -283,22 +286,35 @@ void FunctionalModel::editAtPoint(const QPointF& p)
         editTextBox(getTextBox(p));
 }
 
+// Editors are child widgets of the canvas: without one there is nowhere to show them.
 void FunctionalModel::editFunction(Function* function)
 {
-    Q_UNUSED(function);
     emit closeEditWidget();
+    if (!function || !m_canvas)
+        return;
+    auto* editor = new FunctionEditWidget(m_canvas, nullptr);
+    editor->setFunction(function);
+    connect(this, &FunctionalModel::closeEditWidget, editor, &QWidget::close);
 }
 
 void FunctionalModel::editFlow(Flow* flow)
 {
-    Q_UNUSED(flow);
     emit closeEditWidget();
+    if (!flow || !m_canvas)
+        return;
+    auto* editor = new FlowEditWidget(m_canvas, nullptr);
+    editor->setFlow(flow);
+    connect(this, &FunctionalModel::closeEditWidget, editor, &QWidget::close);
 }
 
 void FunctionalModel::editTextBox(TextBox* box)
 {
-    Q_UNUSED(box);
     emit closeEditWidget();
+    if (!box || !m_canvas)
+        return;
+    auto* editor = new TextBoxEditWidget(m_canvas, nullptr);
+    editor->setTextBox(box);
+    connect(this, &FunctionalModel::closeEditWidget, editor, &QWidget::close);
 }
 
 void FunctionalModel::discardDrawingState()
