@@ -1,6 +1,8 @@
 // The window's side of plugins: loading them into its model and showing their menus.
 #include "app/velmorawindow.h"
 
+#include "plugins/manageplugins.h"
+
 #include <libQuend/functionpointer.h>
 #include <libQuend/gui/menu.h>
 #include <libQuend/pluginmanager.h>
@@ -58,5 +60,9 @@ void VelmoraWindow::callPointer(libQuend::FunctionPointer0<bool>* function)
 
 void VelmoraWindow::pluginManagePlugins()
 {
-    // Shows the plugin manager dialog for this window (not modal).
+    // A fresh dialog each time; it blocks the application by its own modality, so it is
+    // shown, not run.
+    auto* dialog = new ManagePlugins(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
