@@ -94,6 +94,10 @@ private slots:
     void addRecentFile(QString filename);
 
 private:
+    // Writes the document to the file; on success it becomes the window's file.
+    bool saveTo(const QString& filename);
+
+private:
     enum ToolbarButton { GridDisplay, GridSnap, ZoomIn, ZoomOut, ZoomReset, Redraw, ToolbarButtonCount };
 
     void setupPallet();

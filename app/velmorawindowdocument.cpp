@@ -1,10 +1,49 @@
-// The window's document: its file, the modified mark's sources and the recent files.
+// The window's document: opening and saving its file, and the recent files.
 #include "app/velmorawindow.h"
+
+#include "fileformat/velmoraxmlhandler.h"
+
+#include <libQuend/pluginmanager.h>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTextStream>
+
+namespace {
+
+const QString untitled = QStringLiteral("Untitled");
+const QString suffix = QStringLiteral(".velmora");
+constexpr int recentFileCount = 5;
+
+QString recentKey(int index)
+{
+    return QStringLiteral("recentfiles.%1").arg(index);
+}
+
+} // namespace
 
 void VelmoraWindow::open(QString filename, bool untitled, bool add_to_recent)
 {
-    // Reading the model file into the scene comes with the model file reader; until then a
-    // window only takes on the file's name.
+    QFile file(filename);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QMessageBox::warning(this, QStringLiteral("Velmora"),
+                             tr("Cannot read file %1:\n%2.").arg(filename, file.errorString()), QMessageBox::Ok);
+        return;
+    }
+    QProgressDialog progress(tr("Loading File"), tr("Cancel"), 0, 100, this, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setValue(1);
+
+    VelmoraXmlHandler handler(this, m_model);
+    handler.parse(&file);
+
+    progress.setValue(100);
+    m_model->resize(QSizeF());
     if (!untitled)
         setupWindow(filename);
     if (add_to_recent)
@@ -12,41 +51,104 @@ void VelmoraWindow::open(QString filename, bool untitled, bool add_to_recent)
     setModified(false);
 }
 
-void VelmoraWindow::openRecent(QString filename)
-{
-    // Opens a new window on the recent file, 40 pixels right of and below this one.
-    Q_UNUSED(filename);
-}
-
 void VelmoraWindow::fileNew()
 {
-    // Opens a new window on the starting model, 40 pixels right of and below this one.
+    auto* window = new VelmoraWindow(nullptr, QString());
+    window->move(pos() + QPoint(40, 40));
+    window->show();
 }
 
 void VelmoraWindow::fileOpen()
 {
-    // Asks for a model file and opens it in a new window.
+    const QString name = QFileDialog::getOpenFileName(this, tr("Open"), QString(),
+                                                      tr("Velmora files (*.velmora);;All files (*)"));
+    if (name.isEmpty())
+        return;
+    openRecent(name);
+}
+
+void VelmoraWindow::openRecent(QString filename)
+{
+    auto* window = new VelmoraWindow(nullptr, filename);
+    window->move(pos() + QPoint(40, 40));
+    window->show();
 }
 
 void VelmoraWindow::fileSave()
 {
-    // Writes the document to its file, asking for a name first when it has none.
+    if (m_currentFileName.isEmpty() || m_currentFileName == untitled) {
+        fileSaveAs();
+        return;
+    }
+    saveTo(m_currentFileName);
 }
 
 void VelmoraWindow::fileSaveAs()
 {
-    // Asks for a file name in the model folder, then saves.
+    const QSettings settings;
+    const QString start = settings.contains(QStringLiteral("modelDirectory"))
+        ? settings.value(QStringLiteral("modelDirectory")).toString()
+        : suffix;
+    QString name = QFileDialog::getSaveFileName(this, tr("Save As"), start, tr("Velmora files (*.velmora)"));
+    if (name.isEmpty())
+        return;
+    if (!name.endsWith(suffix))
+        name += suffix;
+    saveTo(name);
 }
 
-void VelmoraWindow::rebuildRecentMenu()
+bool VelmoraWindow::saveTo(const QString& filename)
 {
-    // Fills the Open Recent File submenu from the recent-files settings.
+    QProgressDialog progress(tr("Saving File"), tr("Cancel"), 0, 100, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setValue(1);
+
+    // Written beside the old file and renamed over it only when complete, so a failed or
+    // interrupted save leaves the previous file as it was.
+    QSaveFile file(filename);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
+    if (written) {
+        QTextStream out(&file);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            << "<!DOCTYPE velmora>\n"
+            << "<velmora version=\"5\">\n"
+            << QString::fromStdString(m_model->getPluginManager()->outputToXml(1))
+            << QString::fromStdString(m_model->outputToXml(1))
+            << "</velmora>\n";
+        out.flush();
+        written = out.status() == QTextStream::Ok && file.commit();
+    }
+    progress.setValue(100);
+    if (!written) {
+        QMessageBox::warning(this, QStringLiteral("Velmora"),
+                             tr("Cannot write file %1:\n%2.").arg(filename, file.errorString()), QMessageBox::Ok);
+        return false;
+    }
+    setupWindow(filename);
+    setModified(false);
+    return true;
 }
 
 void VelmoraWindow::addRecentFile(QString filename)
 {
-    // Puts the file at the top of the recent-files settings.
-    Q_UNUSED(filename);
+    QSettings settings;
+    for (int i = recentFileCount; i > 1; --i)
+        settings.setValue(recentKey(i), settings.value(recentKey(i - 1)).toString());
+    settings.setValue(recentKey(1), filename);
+    rebuildRecentMenu();
+}
+
+void VelmoraWindow::rebuildRecentMenu()
+{
+    m_recentMenu->clear();
+    const QSettings settings;
+    for (int i = 1; i <= recentFileCount; ++i) {
+        const QString name = settings.value(recentKey(i)).toString();
+        if (name.isEmpty())
+            continue;
+        QAction* action = m_recentMenu->addAction(name);
+        connect(action, &QAction::triggered, this, [this, name] { openRecent(name); });
+    }
 }
 
 void VelmoraWindow::fileExport()

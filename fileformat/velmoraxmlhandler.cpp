@@ -1,0 +1,365 @@
+#include "fileformat/velmoraxmlhandler.h"
+
+#include "app/velmorawindow.h"
+#include "scene/flow.h"
+#include "scene/function.h"
+#include "scene/functionalmodel.h"
+#include "scene/textbox.h"
+
+#include <libQuend/flowtype.h>
+#include <libQuend/pluginmanager.h>
+#include <libQuend/xml.h>
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QMessageBox>
+#include <QSettings>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Coordinates beyond this are taken as damage, not as a drawing.
+constexpr float MaximumCoordinate = 1.0e6f;
+
+float coordinate(const QString& text)
+{
+    const float value = text.toFloat();
+    if (!std::isfinite(value))
+        return 0.0f;
+    return std::clamp(value, -MaximumCoordinate, MaximumCoordinate);
+}
+
+float number(const QXmlStreamAttributes& atts, const QString& name)
+{
+    return coordinate(atts.value(name).toString());
+}
+
+int integer(const QXmlStreamAttributes& atts, const QString& name)
+{
+    return atts.value(name).toString().toInt();
+}
+
+bool given(const QXmlStreamAttributes& atts, const QString& name)
+{
+    return !atts.value(name).isEmpty();
+}
+
+std::string text(const QXmlStreamAttributes& atts, const QString& name)
+{
+    return atts.value(name).toString().toStdString();
+}
+
+std::string referencedText(const QXmlStreamAttributes& atts, const QString& name)
+{
+    return libQuend::Xml::replaceXMLReferences(text(atts, name));
+}
+
+unsigned wholeSize(float value)
+{
+    return value <= 0.0f ? 0u : static_cast<unsigned>(std::trunc(value));
+}
+
+const QStringList functionOwnAttributes = {"x", "y", "functionality", "width", "height", "primary_input"};
+const QStringList flowOwnAttributes = {"prev_x", "prev_y", "next_x", "next_y", "type", "manual_flow",
+                                       "description", "name", "manual_text", "text_x", "text_y", "display_text"};
+
+} // namespace
+
+VelmoraXmlHandler::VelmoraXmlHandler(VelmoraWindow* window, FunctionalModel* model)
+    : m_model(model)
+    , m_window(window)
+    , m_size(-1, -1)
+    , m_sink([](const QString& title, const QString& text) {
+        QMessageBox::information(nullptr, title, text, QMessageBox::Ok);
+    })
+{
+}
+
+void VelmoraXmlHandler::setMessageSink(MessageSink sink)
+{
+    m_sink = std::move(sink);
+}
+
+void VelmoraXmlHandler::tell(const QString& title, const QString& text)
+{
+    if (m_sink)
+        m_sink(title, text);
+}
+
+bool VelmoraXmlHandler::parse(QIODevice* device)
+{
+    QXmlStreamReader xml(device);
+    xml.setNamespaceProcessing(false);
+    int depth = 0;
+    // Stored routes are kept as long as they fit; nothing is routed until the model is whole.
+    m_model->beginBatch();
+    while (!xml.atEnd() && !xml.hasError()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaximumDepth)
+                xml.raiseError(QStringLiteral("Elements are nested too deeply"));
+            else if (!startElement(xml.namespaceUri().toString(), xml.name().toString(),
+                                   xml.qualifiedName().toString(), xml.attributes()))
+                xml.raiseError(errorString());
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            endElement(xml.namespaceUri().toString(), xml.name().toString(), xml.qualifiedName().toString());
+            break;
+        case QXmlStreamReader::Characters:
+            characters(xml.text().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    m_model->endBatch();
+    if (xml.hasError())
+        return fatalError(xml.lineNumber(), xml.columnNumber(), xml.errorString());
+    return true;
+}
+
+bool VelmoraXmlHandler::startElement(const QString&, const QString&, const QString& qName,
+                                     const QXmlStreamAttributes& atts)
+{
+    if (!m_rootSeen && qName != QLatin1String("velmora")) {
+        m_error = QStringLiteral("This file is not a Velmora file");
+        return false;
+    }
+    if (qName == QLatin1String("velmora")) {
+        m_version = atts.value(QLatin1String("version")).toString();
+        if (m_version.toInt() <= 4)
+            tell(QStringLiteral("Velmora"),
+                 QStringLiteral("The file you are loading was created by an older version of Velmora. It may not "
+                                "load correctly, and saving it will save in the new format, making it unloadable "
+                                "on older versions."));
+        m_rootSeen = true;
+        return true;
+    }
+    if (m_version == QLatin1String("1"))
+        return startVersion1(qName, atts);
+    if (m_version == QLatin1String("2") || m_version == QLatin1String("3") || m_version == QLatin1String("4")
+        || m_version == QLatin1String("5"))
+        return startCurrent(qName, atts);
+    if (m_version.toInt() > 5)
+        m_error = QStringLiteral("Invalid version : %1. This file was created with a newer version of Velmora.")
+                      .arg(m_version);
+    else
+        m_error = QStringLiteral("Invalid version : %1. This version is not supported by this version of Velmora.")
+                      .arg(m_version);
+    return false;
+}
+
+bool VelmoraXmlHandler::startVersion1(const QString& qName, const QXmlStreamAttributes& atts)
+{
+    if (qName == QLatin1String("functionmodel"))
+        return true;
+    if (qName == QLatin1String("function")) {
+        Function* f = m_model->addFunction(libQuend::Point(number(atts, "x"), number(atts, "y")));
+        if (f)
+            f->setFunctionality(text(atts, "functionality"));
+        return true;
+    }
+    if (qName == QLatin1String("flow")) {
+        const QString func = QStringLiteral("func:");
+        // Each end is a function found at its point when the x value says "func:", else a free point.
+        const auto end = [&](const char* xName, const char* yName, Function*& function, QPointF& point) {
+            QString x = atts.value(QLatin1String(xName)).toString();
+            QString y = atts.value(QLatin1String(yName)).toString();
+            function = nullptr;
+            if (x.startsWith(func)) {
+                x.remove(func);
+                y.remove(func);
+                function = m_model->getFunction(QPointF(coordinate(x), coordinate(y)));
+                point = QPointF(0, 0);
+            } else {
+                point = QPointF(coordinate(x), coordinate(y));
+            }
+        };
+        Function *from = nullptr, *to = nullptr;
+        QPointF start, stop;
+        end("xprev", "yprev", from, start);
+        end("xnext", "ynext", to, stop);
+        const libQuend::FlowType type = libQuend::convertStringToFlowType(text(atts, "type"));
+        Flow* flow = nullptr;
+        if (from && to)
+            flow = m_model->addFlow(type, from, to);
+        else if (from)
+            flow = m_model->addFlow(type, from, stop);
+        else if (to)
+            flow = m_model->addFlow(type, start, to);
+        else
+            flow = m_model->addFlow(type, start, stop);
+        if (flow) {
+            flow->setDescription(text(atts, "description"));
+            flow->setName(text(atts, "name"));
+        }
+        return true;
+    }
+    m_error = QStringLiteral("Unknown type : ") + qName;
+    return false;
+}
+
+bool VelmoraXmlHandler::startCurrent(const QString& qName, const QXmlStreamAttributes& atts)
+{
+    if (qName == QLatin1String("functionmodel")) {
+        m_size = QSizeF();
+        if (given(atts, "width"))
+            m_size.setWidth(number(atts, "width"));
+        if (given(atts, "height"))
+            m_size.setHeight(number(atts, "height"));
+        m_model->resize(m_size);
+        return true;
+    }
+    if (qName == QLatin1String("function")) {
+        Function* f = m_model->addFunction(libQuend::Point(number(atts, "x"), number(atts, "y")));
+        if (!f)
+            return true;
+        f->setFunctionality(referencedText(atts, "functionality"));
+        if (given(atts, "width")) {
+            m_model->resizeFunction(f, wholeSize(number(atts, "width")), wholeSize(f->getHeight()));
+            f->sync();
+        }
+        if (given(atts, "height")) {
+            m_model->resizeFunction(f, wholeSize(f->getWidth()), wholeSize(number(atts, "height")));
+            f->sync();
+        }
+        if (given(atts, "primary_input"))
+            m_primaryInputs.insert(f, atts.value(QLatin1String("primary_input")).toString());
+        for (const QXmlStreamAttribute& attribute : atts) {
+            const QString key = attribute.qualifiedName().toString();
+            if (!functionOwnAttributes.contains(key))
+                f->setAttribute(key.toStdString(), attribute.value().toString().toStdString());
+        }
+        return true;
+    }
+    if (qName == QLatin1String("flow")) {
+        m_flowAttributes = atts;
+        return true;
+    }
+    if (qName == QLatin1String("flowpoint")) {
+        m_flowPoints.append(QPointF(number(atts, "x"), number(atts, "y")));
+        m_text.clear();
+        return true;
+    }
+    if (qName == QLatin1String("textbox") && m_version != QLatin1String("2")) {
+        m_textBoxAttributes = atts;
+        m_text.clear();
+        return true;
+    }
+    if (qName == QLatin1String("plugin") && m_version == QLatin1String("5")) {
+        loadPlugin(atts.value(QLatin1String("name")).toString());
+        return true;
+    }
+    m_error = QStringLiteral("Unknown type : ") + qName;
+    return false;
+}
+
+bool VelmoraXmlHandler::endElement(const QString&, const QString&, const QString& qName)
+{
+    const bool current = m_version == QLatin1String("2") || m_version == QLatin1String("3")
+        || m_version == QLatin1String("4") || m_version == QLatin1String("5");
+    if (!current)
+        return true;
+    if (qName == QLatin1String("flow"))
+        finishFlow();
+    else if (qName == QLatin1String("textbox") && m_version != QLatin1String("2"))
+        finishTextBox();
+    else if (qName == QLatin1String("functionmodel") && (m_version == QLatin1String("4") || m_version == QLatin1String("5")))
+        finishModel();
+    return true;
+}
+
+void VelmoraXmlHandler::finishFlow()
+{
+    const QXmlStreamAttributes& atts = m_flowAttributes;
+    Function* from = given(atts, "prev_x") && given(atts, "prev_y")
+        ? m_model->getFunction(QPointF(number(atts, "prev_x"), number(atts, "prev_y"))) : nullptr;
+    Function* to = given(atts, "next_x") && given(atts, "next_y")
+        ? m_model->getFunction(QPointF(number(atts, "next_x"), number(atts, "next_y"))) : nullptr;
+    Flow* flow = m_model->addFlow(libQuend::convertStringToFlowType(text(atts, "type")), from, to, m_flowPoints);
+    if (flow) {
+        flow->setManualAdjust(integer(atts, "manual_flow") != 0);
+        flow->setDescription(referencedText(atts, "description"));
+        flow->setName(referencedText(atts, "name"));
+        const int manualText = integer(atts, "manual_text");
+        flow->setTextMovable(manualText != 0);
+        if (manualText == 1)
+            flow->setTextPosition(QPointF(number(atts, "text_x"), number(atts, "text_y")));
+        if (given(atts, "display_text"))
+            flow->setDisplayText(integer(atts, "display_text") != 0);
+        for (const QXmlStreamAttribute& attribute : atts) {
+            const QString key = attribute.qualifiedName().toString();
+            if (!flowOwnAttributes.contains(key))
+                flow->setAttribute(key.toStdString(), attribute.value().toString().toStdString());
+        }
+    }
+    m_flowPoints.clear();
+}
+
+void VelmoraXmlHandler::finishTextBox()
+{
+    TextBox* box = m_model->addTextBox(QPointF(number(m_textBoxAttributes, "x"), number(m_textBoxAttributes, "y")));
+    if (box)
+        box->setHtmlText(m_text.toStdString());
+}
+
+void VelmoraXmlHandler::finishModel()
+{
+    m_model->resize(m_size);
+    for (auto it = m_primaryInputs.cbegin(); it != m_primaryInputs.cend(); ++it) {
+        const std::string wanted = libQuend::Xml::replaceXMLReferences(it.value().toStdString());
+        Function* function = it.key();
+        for (libQuend::Flow* in : function->getInputFlows()) {
+            if (in->getName() + ":" + in->getDescription() == wanted)
+                function->setPrimaryInputFlow(in);
+        }
+    }
+}
+
+bool VelmoraXmlHandler::characters(const QString& ch)
+{
+    m_text += ch;
+    return true;
+}
+
+bool VelmoraXmlHandler::fatalError(qint64 line, qint64 column, const QString& message)
+{
+    tell(QStringLiteral("Velmora"), QStringLiteral("Parse error at line %1, column %2:\n%3").arg(line).arg(column).arg(message));
+    return false;
+}
+
+QString VelmoraXmlHandler::errorString() const
+{
+    return m_error;
+}
+
+void VelmoraXmlHandler::loadPlugin(const QString& name)
+{
+    const QSettings settings;
+    // A name is a file name in the plugin folder, never a path out of it.
+    const bool safe = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QLatin1String(".."));
+    if (safe && settings.contains(QStringLiteral("pluginDirectory"))) {
+        QString folder = settings.value(QStringLiteral("pluginDirectory")).toString();
+        if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+            folder += QLatin1Char('/');
+        const QStringList candidates = {name + ".dll", "lib" + name + ".dll", name + ".so", "lib" + name + ".so"};
+        for (const QString& file : candidates) {
+            if (QFile::exists(folder + file)) {
+                const QString path = folder + file;
+                if (m_window)
+                    m_window->addPlugin(path);
+                else
+                    m_model->getPluginManager()->addPlugin(path.toStdString(), m_model);
+                return;
+            }
+        }
+    }
+    tell(QStringLiteral("Loading"), QStringLiteral("Unable to load plugin : ") + name
+             + QStringLiteral(" : Model may not load completely and may not work as originally intended."));
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QHash>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+#include <QVector>
+#include <QXmlStreamAttributes>
+
+#include <functional>
+
+class Function;
+class FunctionalModel;
+class QIODevice;
+class VelmoraWindow;
+
+/// Reads a model document of versions "1" to "5" into a scene, building every element through
+/// the scene's own operations. One handler serves one parse of one file.
+class VelmoraXmlHandler
+{
+public:
+    /// Receives every message the reader has for the user: a title and a text. By default each
+    /// is shown in a modal information box without parent.
+    using MessageSink = std::function<void(const QString& title, const QString& text)>;
+
+    /// The window may be null: plugins named by the file then load straight into the model.
+    VelmoraXmlHandler(VelmoraWindow* window, FunctionalModel* model);
+
+    void setMessageSink(MessageSink sink);
+
+    /// Reads the whole device. False when the document was refused or is not well-formed
+    /// (after the parse-error message); whatever was built until then stays in the scene.
+    bool parse(QIODevice* device);
+
+    bool startElement(const QString& namespaceURI, const QString& localName, const QString& qName,
+                      const QXmlStreamAttributes& atts);
+    bool endElement(const QString& namespaceURI, const QString& localName, const QString& qName);
+    bool characters(const QString& ch);
+    /// Shows the parse-error message for a position; returns false.
+    bool fatalError(qint64 line, qint64 column, const QString& message);
+    QString errorString() const;
+
+    /// Deeper element nesting than this is refused as malformed.
+    static constexpr int MaximumDepth = 256;
+
+private:
+    bool startVersion1(const QString& qName, const QXmlStreamAttributes& atts);
+    bool startCurrent(const QString& qName, const QXmlStreamAttributes& atts);
+    void finishFlow();
+    void finishTextBox();
+    void finishModel();
+    void loadPlugin(const QString& name);
+    void tell(const QString& title, const QString& text);
+
+    FunctionalModel* m_model;
+    VelmoraWindow* m_window;
+    bool m_rootSeen = false;
+    QXmlStreamAttributes m_flowAttributes;
+    QXmlStreamAttributes m_textBoxAttributes;
+    QVector<QPointF> m_flowPoints;
+    QSizeF m_size;
+    QString m_text;
+    QString m_error;
+    QString m_version;
+    QHash<Function*, QString> m_primaryInputs;
+    MessageSink m_sink;
+};
