@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -138,6 +139,7 @@ private slots:
     void menusRebuiltWithoutDuplicates();
     void manageCommandOpensTheDialog();
     void pluginWindowDocksIntoItsEditorWindow();
+    void toolChangesReachThePluginWindow();
     void twoWindowsKeepTheirPluginsApart();
     void editorWindowClosedWithPluginWindowOpen();
 
@@ -399,6 +401,31 @@ void TestManagePlugins::pluginWindowDocksIntoItsEditorWindow()
     QVERIFY(dock->isFloating());
     QVERIFY(dock->isVisible());
     QCOMPARE(dock->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+}
+
+void TestManagePlugins::toolChangesReachThePluginWindow()
+{
+    m_window->addPlugin(StatisticsPath);
+    pluginEntry(m_window, "Statistics", "Show Statistics")->trigger();
+    QListWidget* log = nullptr;
+    for (QDockWidget* dock : m_window->findChildren<QDockWidget*>())
+        if (dock->windowTitle() == "Model Statistics")
+            log = dock->findChild<QListWidget*>();
+    QVERIFY(log);
+    const int rowsBefore = log->count();
+
+    QAction* drawFunctions = nullptr;
+    for (QAction* action : m_window->findChildren<QAction*>())
+        if (action->text() == "Draw Functions")
+            drawFunctions = action;
+    QVERIFY(drawFunctions);
+    drawFunctions->trigger();
+
+    // The window announces the change (once per tool action that changed state); every
+    // announcement is logged, in order.
+    QVERIFY(log->count() > rowsBefore);
+    for (int row = rowsBefore; row < log->count(); ++row)
+        QCOMPARE(log->item(row)->text(), QString("Event %1: Drawing Mode Changed").arg(row - rowsBefore + 1));
 }
 
 void TestManagePlugins::twoWindowsKeepTheirPluginsApart()
