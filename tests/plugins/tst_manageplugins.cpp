@@ -13,6 +13,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -141,6 +142,7 @@ private slots:
     void pluginWindowDocksIntoItsEditorWindow();
     void toolChangesReachThePluginWindow();
     void twoWindowsKeepTheirPluginsApart();
+    void modelFileLoadsItsPluginIntoItsWindowOnly();
     void editorWindowClosedWithPluginWindowOpen();
 
 private:
@@ -448,6 +450,38 @@ void TestManagePlugins::twoWindowsKeepTheirPluginsApart()
     const QList<QDockWidget*> secondDocks = second->findChildren<QDockWidget*>();
     QVERIFY(std::none_of(firstDocks.begin(), firstDocks.end(), isStatistics));
     QCOMPARE(std::count_if(secondDocks.begin(), secondDocks.end(), isStatistics), 1);
+}
+
+void TestManagePlugins::modelFileLoadsItsPluginIntoItsWindowOnly()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString modelPath = dir.filePath("with-statistics.velmora");
+    QFile model(modelPath);
+    QVERIFY(model.open(QIODevice::WriteOnly));
+    model.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<velmora version=\"5\">\n"
+                "    <plugin name=\"velmora_statistics\"/>\n"
+                "    <functionmodel width=\"500\" height=\"500\">\n"
+                "        <function x=\"20\" y=\"40\" functionality=\"Import\"/>\n"
+                "    </functionmodel>\n"
+                "</velmora>\n");
+    model.close();
+    QSettings().setValue("pluginDirectory", QFileInfo(StatisticsPath).absolutePath());
+
+    PluginTest::MessageBoxWatcher boxes;
+    QPointer<VelmoraWindow> opened = new VelmoraWindow(nullptr, modelPath);
+    m_owned << opened.data();
+    QSettings().remove("pluginDirectory");
+
+    QVERIFY(boxes.seen().isEmpty());
+    const std::list<libQuend::ManagedPlugin*> loaded = pluginsOf(opened)->getPlugins();
+    QCOMPARE(loaded.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(loaded.front()->getName()), QStringLiteral("Model Statistics"));
+    QCOMPARE(pluginMenuShape(opened).value(2), QStringLiteral("Statistics: Show Statistics, Summary..., Save Report..."));
+    // The window that was already open is left alone.
+    QVERIFY(pluginsOf(m_window)->getPlugins().empty());
+    QCOMPARE(pluginMenuShape(m_window), QStringList({"Manage Plugins...", "--"}));
 }
 
 void TestManagePlugins::editorWindowClosedWithPluginWindowOpen()
