@@ -1,5 +1,6 @@
 // The model scene driven by real pointer and key events on a main window's canvas.
 #include "app/velmorawindow.h"
+#include "editors/editorwidget.h"
 #include "scene/canvas.h"
 #include "scene/flow.h"
 #include "scene/flowpreview.h"
@@ -377,22 +378,55 @@ private slots:
         QVERIFY(!m_model->getFlowPreview());
     }
 
-    void rightClickOpensAnEditorOnlyOnAnElement_data()
+    void pointerOpensEditorsOnElementsOnly_data()
     {
         QTest::addColumn<QPointF>("point");
-        QTest::addColumn<int>("closeRequests");
-        // Every press closes an open editor; opening one closes any other first.
-        QTest::newRow("on a function") << QPointF(90, 70) << 2;
-        QTest::newRow("on empty canvas") << QPointF(400, 400) << 1;
+        QTest::addColumn<bool>("doubleClick");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("editor");
+
+        const int none = -1;
+        QTest::newRow("right click on a function") << QPointF(90, 70) << false << int(Qt::RightButton)
+                                                   << int(EditorFunction);
+        QTest::newRow("right click on a flow") << QPointF(200, 300) << false << int(Qt::RightButton)
+                                               << int(EditorFlow);
+        QTest::newRow("right click on empty canvas") << QPointF(400, 400) << false << int(Qt::RightButton) << none;
+        QTest::newRow("double click on a function") << QPointF(290, 70) << true << int(Qt::LeftButton)
+                                                    << int(EditorFunction);
+        QTest::newRow("double click on empty canvas") << QPointF(400, 400) << true << int(Qt::LeftButton) << none;
+        QTest::newRow("left click on a function") << QPointF(90, 70) << false << int(Qt::LeftButton) << none;
     }
 
-    void rightClickOpensAnEditorOnlyOnAnElement()
+    void pointerOpensEditorsOnElementsOnly()
     {
         QFETCH(QPointF, point);
-        QFETCH(int, closeRequests);
-        QSignalSpy closeEditors(m_model, &FunctionalModel::closeEditWidget);
-        QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, {}, view(point));
-        QCOMPARE(closeEditors.count(), closeRequests);
+        QFETCH(bool, doubleClick);
+        QFETCH(int, button);
+        QFETCH(int, editor);
+        QVERIFY(m_model->addFlow(libQuend::Signal, QPointF(150, 300), QPointF(250, 300)));
+
+        if (doubleClick)
+            QTest::mouseDClick(m_canvas->viewport(), Qt::MouseButton(button), {}, view(point));
+        else
+            QTest::mouseClick(m_canvas->viewport(), Qt::MouseButton(button), {}, view(point));
+
+        QList<EditorWidget*> open;
+        for (EditorWidget* widget : m_canvas->findChildren<EditorWidget*>())
+            if (widget->isVisible())
+                open << widget;
+        QCOMPARE(open.size(), editor < 0 ? 0 : 1);
+        if (editor >= 0)
+            QCOMPARE(int(open.first()->getEditorType()), editor);
+    }
+
+    void pressClosesTheOpenEditor()
+    {
+        QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, {}, view(QPointF(90, 70)));
+        QPointer<EditorWidget> editor = m_canvas->findChild<EditorWidget*>();
+        QVERIFY(editor && editor->isVisible());
+        click(QPointF(400, 400));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(editor.isNull() || !editor->isVisible());
     }
 
     void gridLinesCoverTheExposedArea_data()
