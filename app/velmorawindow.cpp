@@ -367,8 +367,3 @@ void VelmoraWindow::windowResizeWorkspace()
 {
     // Shows the workspace size dialog for this window's model.
 }
-
-void VelmoraWindow::toolbarOutputInfoToConsole()
-{
-    m_model->displayTiles();
-}

@@ -150,18 +150,3 @@ void VelmoraWindow::rebuildRecentMenu()
         connect(action, &QAction::triggered, this, [this, name] { openRecent(name); });
     }
 }
-
-void VelmoraWindow::fileExport()
-{
-    // Renders the workspace into a PNG image at three times its size.
-}
-
-void VelmoraWindow::toolbarOutputTilesToFile()
-{
-    // Asks for a text file and has the library write its tile grid there.
-}
-
-void VelmoraWindow::helpAboutVelmora()
-{
-    // Shows the About box with the program's name, version and build date.
-}
