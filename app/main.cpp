@@ -1,12 +1,25 @@
+#include "app/commandline.h"
 #include "app/messagehandler.h"
 #include "app/velmoraapp.h"
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+    // Options mean a run without windows, which must work without a display too.
+    if (CommandLine::hasOptions(CommandLine::arguments(argc, argv)))
+        CommandLine::selectPlatformWithoutDisplay();
+
     VelmoraApp app(argc, argv);
     VelmoraApp::setIdentity();
     qInstallMessageHandler(customMsgHandler);
     VelmoraApp::writeSettingsDefaults();
+
+    // The application object has taken out Qt's own options by now.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (CommandLine::hasOptions(arguments))
+        return CommandLine(arguments).run(stdout, stderr);
+
     app.createMainWindow();
     return app.exec();
 }

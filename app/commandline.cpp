@@ -1,0 +1,173 @@
+#include "app/commandline.h"
+
+#include "app/consoleguiinterface.h"
+#include "app/version.h"
+#include "app/workspaceimage.h"
+#include "fileformat/velmoraxmlhandler.h"
+#include "scene/functionalmodel.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QLatin1String processSerialNumberPrefix("-psn");
+const QLatin1String parseErrorPrefix("Parse error at line");
+const QStringList exportFormats = {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")};
+
+bool isOption(const QString& argument)
+{
+    return argument.startsWith(QLatin1Char('-')) && !argument.startsWith(processSerialNumberPrefix);
+}
+
+void say(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+QString programName()
+{
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return name.isEmpty() ? QStringLiteral("velmora") : name;
+}
+
+// One message as a command-line tool writes it: the program's name, what it is about, the text.
+void complain(std::FILE* err, const QString& subject, const QString& text)
+{
+    say(err, programName() + QStringLiteral(": ") + (subject.isEmpty() ? QString() : subject + QStringLiteral(": "))
+                 + text);
+}
+
+int usageError(std::FILE* err, const QString& text)
+{
+    complain(err, QString(), text);
+    say(err, QStringLiteral("Try '%1 --help' for more information.").arg(programName()));
+    return CommandLine::UsageError;
+}
+
+} // namespace
+
+bool CommandLine::hasOptions(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (isOption(arguments.at(i)))
+            return true;
+    return false;
+}
+
+QStringList CommandLine::arguments(int argc, char** argv)
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+void CommandLine::selectPlatformWithoutDisplay()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+CommandLine::CommandLine(QStringList arguments)
+    : m_arguments(std::move(arguments))
+{
+    m_arguments.erase(std::remove_if(m_arguments.begin() + (m_arguments.isEmpty() ? 0 : 1), m_arguments.end(),
+                                     [](const QString& a) { return a.startsWith(processSerialNumberPrefix); }),
+                      m_arguments.end());
+}
+
+int CommandLine::run(std::FILE* out, std::FILE* err) const
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Velmora, an editor for functional models of engineered products.\n"
+                       "Without options it opens the editor, on MODEL when one is given."));
+    // Qt's own help option would also offer --help-all, which has nothing more to say here.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays this help."));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption exportOption(
+        QStringLiteral("export"),
+        QStringLiteral("Writes MODEL as an image to OUTPUT without opening a window. The suffix of OUTPUT "
+                       "chooses the format: .png (three pixels per model unit), .svg or .pdf."),
+        QStringLiteral("OUTPUT"));
+    parser.addOption(exportOption);
+    parser.addPositionalArgument(QStringLiteral("MODEL"), QStringLiteral("The model file (.velmora)."),
+                                 QStringLiteral("[MODEL]"));
+
+    if (!parser.parse(m_arguments))
+        return usageError(err, parser.errorText());
+
+    if (parser.isSet(help)) {
+        std::fputs(parser.helpText().toLocal8Bit().constData(), out);
+        std::fflush(out);
+        return Success;
+    }
+    if (parser.isSet(version)) {
+        say(out, QCoreApplication::applicationName() + QLatin1Char(' ') + velmoraVersion());
+        return Success;
+    }
+    if (!parser.isSet(exportOption))
+        return usageError(err, QStringLiteral("Nothing to do: export with --export OUTPUT MODEL, "
+                                              "or give only a model file to open it."));
+
+    const QStringList outputs = parser.values(exportOption);
+    if (outputs.size() > 1)
+        return usageError(err, QStringLiteral("--export takes one output file."));
+    const QStringList models = parser.positionalArguments();
+    if (models.size() != 1)
+        return usageError(err, models.isEmpty() ? QStringLiteral("--export needs the model file to read.")
+                                                : QStringLiteral("--export reads one model file."));
+    return exportModel(outputs.first(), models.first(), err);
+}
+
+int CommandLine::exportModel(const QString& output, const QString& model, std::FILE* err)
+{
+    const QString format = QFileInfo(output).suffix().toLower();
+    if (!exportFormats.contains(format))
+        return usageError(err, QStringLiteral("%1: the output must end in .png, .svg or .pdf.").arg(output));
+
+    QFile file(model);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        complain(err, QString(), QStringLiteral("Cannot read file %1:\n%2.").arg(model, file.errorString()));
+        return Failure;
+    }
+
+    bool parseError = false;
+    auto report = [&](const QString& title, const QString& text) {
+        Q_UNUSED(title);
+        if (text.startsWith(parseErrorPrefix))
+            parseError = true;
+        complain(err, model, text);
+    };
+
+    // The host services outlive the scene: the scene's plugins may still call them while it goes.
+    ConsoleGuiInterface gui([&](const QString& title, const QString& text) { complain(err, title, text); });
+    FunctionalModel scene(nullptr, &gui);
+    VelmoraXmlHandler handler(nullptr, &scene);
+    handler.setMessageSink(report);
+    const bool whole = handler.parse(&file);
+    file.close();
+    if (!whole || parseError)
+        return Failure;
+
+    // As the editor does after a load: the workspace grows to hold everything read.
+    scene.resize(QSizeF());
+
+    QString error;
+    if (!WorkspaceImage::write(&scene, output, format, &error)) {
+        complain(err, QString(), error);
+        return Failure;
+    }
+    return Success;
+}

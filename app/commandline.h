@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStringList>
+
+#include <cstdio>
+
+// What the command line asks for beyond a model file to open in the editor: exporting a
+// model as an image without a window, and the usual help and version answers.
+//
+//   velmora [MODEL]                  opens the editor (on MODEL)
+//   velmora --export OUTPUT MODEL    writes MODEL as PNG, SVG or PDF by OUTPUT's suffix
+//   velmora --help | --version
+class CommandLine
+{
+public:
+    enum Status { Success = 0, Failure = 1, UsageError = 2 };
+
+    // True when an argument after the program starts with "-", leaving out the "-psn..."
+    // argument the platform may add. Without options the editor starts, so a plain file name
+    // still opens that file.
+    static bool hasOptions(const QStringList& arguments);
+    static QStringList arguments(int argc, char** argv);
+
+    // Lets a run without a window work where there is no display at all: chooses the
+    // offscreen platform unless a platform was chosen or a display is at hand. Must run
+    // before the application object exists.
+    static void selectPlatformWithoutDisplay();
+
+    explicit CommandLine(QStringList arguments);
+
+    // Does what the options ask and returns the exit status; needs the application object.
+    // Answers go to out, messages and errors to err.
+    int run(std::FILE* out, std::FILE* err) const;
+
+private:
+    // Reads the model and writes its image; the format comes from the output's suffix.
+    static int exportModel(const QString& output, const QString& model, std::FILE* err);
+
+    QStringList m_arguments;
+};

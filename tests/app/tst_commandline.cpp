@@ -1,0 +1,409 @@
+#include "app/commandline.h"
+#include "app/velmorawindow.h"
+#include "app/workspaceimage.h"
+#include "support/velmorawindows.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString coffeeMaker = QStringLiteral(VELMORA_MODELS_DIR "/coffee-maker.velmora");
+// The example model's workspace is 1100 x 480.
+const QSize coffeeMakerImage(3300, 1440);
+
+const QByteArray smallModel = R"(<?xml version="1.0" encoding="UTF-8"?>
+<velmora version="5">
+    <functionmodel width="500" height="500">
+        <function x="100" y="100" width="80" height="40" functionality="Store"/>
+    </functionmodel>
+</velmora>
+)";
+
+struct Result
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The program as a user runs it from a terminal without any display: it must not need one.
+    Result run(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings->path());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VELMORA_BINARY), arguments);
+        Result result;
+        // Generous: only a hung program ever comes near it.
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        if (process.exitStatus() == QProcess::NormalExit)
+            result.status = process.exitCode();
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        result.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return result;
+    }
+
+    QString write(const QString& name, const QByteArray& contents)
+    {
+        const QString path = m_folder->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+            return QString();
+        return path;
+    }
+
+    QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<QTemporaryDir> m_settings;
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName("Tarnwell");
+        QCoreApplication::setApplicationName("Velmora");
+    }
+
+    void init()
+    {
+        QSettings().clear();
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+        QVERIFY(m_settings->isValid());
+    }
+
+    void cleanup()
+    {
+        deleteAllVelmoraWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    }
+
+    void optionsAreTellingFromAFileToOpen_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("options");
+
+        QTest::newRow("nothing but the program") << QStringList{"velmora"} << false;
+        QTest::newRow("one model file opens the editor") << QStringList{"velmora", "pump.velmora"} << false;
+        QTest::newRow("two model files open the editor") << QStringList{"velmora", "a.velmora", "b.velmora"} << false;
+        QTest::newRow("process serial number is no option") << QStringList{"velmora", "-psn_0_4711"} << false;
+        QTest::newRow("process serial number before a file") << QStringList{"velmora", "-psn_0_1", "a.velmora"}
+                                                              << false;
+        QTest::newRow("export") << QStringList{"velmora", "--export", "a.png", "a.velmora"} << true;
+        QTest::newRow("option after the model file") << QStringList{"velmora", "a.velmora", "--export", "a.png"}
+                                                     << true;
+        QTest::newRow("short help") << QStringList{"velmora", "-h"} << true;
+        QTest::newRow("unknown option") << QStringList{"velmora", "--frobnicate"} << true;
+        QTest::newRow("program name alone may look like an option") << QStringList{"-velmora"} << false;
+    }
+
+    void optionsAreTellingFromAFileToOpen()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, options);
+        QCOMPARE(CommandLine::hasOptions(arguments), options);
+    }
+
+    void offscreenIsChosenOnlyWithoutDisplayOrPlatform_data()
+    {
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<QByteArray>("platform");
+        QTest::addColumn<QByteArray>("chosen");
+
+        QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << QByteArray("offscreen");
+        QTest::newRow("X display") << QByteArray(":0") << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("Wayland display") << QByteArray() << QByteArray("wayland-0") << QByteArray() << QByteArray();
+        QTest::newRow("platform chosen by the user") << QByteArray() << QByteArray() << QByteArray("xcb")
+                                                     << QByteArray("xcb");
+    }
+
+    void offscreenIsChosenOnlyWithoutDisplayOrPlatform()
+    {
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, wayland);
+        QFETCH(QByteArray, platform);
+        QFETCH(QByteArray, chosen);
+
+        const QByteArray names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+        const QByteArray values[] = {display, wayland, platform};
+        QByteArray saved[3];
+        bool wasSet[3];
+        for (int i = 0; i < 3; ++i) {
+            wasSet[i] = qEnvironmentVariableIsSet(names[i].constData());
+            saved[i] = qgetenv(names[i].constData());
+            if (values[i].isNull())
+                qunsetenv(names[i].constData());
+            else
+                qputenv(names[i].constData(), values[i]);
+        }
+
+        CommandLine::selectPlatformWithoutDisplay();
+        const bool platformSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+        const QByteArray platformNow = qgetenv("QT_QPA_PLATFORM");
+
+        for (int i = 0; i < 3; ++i) {
+            if (wasSet[i])
+                qputenv(names[i].constData(), saved[i]);
+            else
+                qunsetenv(names[i].constData());
+        }
+        QCOMPARE(platformSet, !chosen.isNull());
+        QCOMPARE(platformNow, chosen.isNull() ? QByteArray() : chosen);
+    }
+
+    void exportWritesEachFormatWithoutADisplay_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("png") << "coffee.png";
+        QTest::newRow("svg") << "coffee.svg";
+        QTest::newRow("pdf") << "coffee.pdf";
+        QTest::newRow("suffix in capitals") << "COFFEE.PDF";
+    }
+
+    void exportWritesEachFormatWithoutADisplay()
+    {
+        QFETCH(QString, output);
+
+        const QString path = m_folder->filePath(output);
+        const Result result = run({"--export", path, coffeeMaker});
+        QVERIFY2(result.status == CommandLine::Success, qPrintable(result.err));
+        QVERIFY2(!result.err.contains(QLatin1String("velmora:")), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+
+        const QString format = QFileInfo(output).suffix().toLower();
+        if (format == QLatin1String("png")) {
+            QImageReader reader(path);
+            QCOMPARE(reader.format(), QByteArray("png"));
+            QCOMPARE(reader.size(), coffeeMakerImage);
+        } else if (format == QLatin1String("svg")) {
+            QSvgRenderer svg(path);
+            QVERIFY(svg.isValid());
+            QCOMPARE(svg.viewBox(), QRect(QPoint(0, 0), coffeeMakerImage));
+        } else {
+            const QByteArray pdf = read(path);
+            QVERIFY(pdf.startsWith("%PDF"));
+            // One page, of one point per model unit.
+            QVERIFY(pdf.contains("/Count 1\n"));
+            const QRegularExpression page(QStringLiteral("/MediaBox \\[0 0 1100(\\.0*)? 480(\\.0*)?\\]"));
+            QVERIFY2(page.match(QString::fromLatin1(pdf)).hasMatch(), pdf.left(1000).constData());
+        }
+    }
+
+    void pngIsWhatTheWindowExports_data()
+    {
+        QTest::addColumn<bool>("gridShown");
+        QTest::newRow("grid shown") << true;
+        QTest::newRow("grid hidden in the settings") << false;
+    }
+
+    // The same model read by the program and by a window in this process gives the same picture,
+    // pixel for pixel: the program loads as the window does and draws as Export does.
+    void pngIsWhatTheWindowExports()
+    {
+        QFETCH(bool, gridShown);
+        QSettings(m_settings->filePath(QStringLiteral("Tarnwell/Velmora.conf")), QSettings::IniFormat)
+            .setValue(QStringLiteral("modelShowGrid"), gridShown);
+        QSettings().setValue(QStringLiteral("modelShowGrid"), gridShown);
+
+        const QString path = m_folder->filePath(QStringLiteral("coffee.png"));
+        const Result result = run({"--export", path, coffeeMaker});
+        QVERIFY2(result.status == CommandLine::Success, qPrintable(result.err));
+
+        auto* window = new VelmoraWindow(nullptr, coffeeMaker);
+        QCOMPARE(window->getModel()->gridShown(), gridShown);
+        const QImage expected = WorkspaceImage::render(window->getModel());
+        const QImage exported(path);
+        QCOMPARE(exported.size(), coffeeMakerImage);
+        QCOMPARE(exported.convertToFormat(QImage::Format_RGB32), expected);
+    }
+
+    // Text is sized in points: a vector device of another resolution than the image's draws
+    // it at another size, and boxes fitted to their text grow with it.
+    void svgDrawsWhatThePngDraws()
+    {
+        const QString png = m_folder->filePath(QStringLiteral("coffee.png"));
+        const QString svg = m_folder->filePath(QStringLiteral("coffee.svg"));
+        QCOMPARE(run({"--export", png, coffeeMaker}).status, int(CommandLine::Success));
+        QCOMPARE(run({"--export", svg, coffeeMaker}).status, int(CommandLine::Success));
+
+        QSvgRenderer renderer(svg);
+        QVERIFY(renderer.isValid());
+        QImage drawn(coffeeMakerImage, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        QPainter painter(&drawn);
+        renderer.render(&painter);
+        painter.end();
+
+        // Compared coarsely, so that only the drawing counts and not how each edge is smoothed.
+        const QSize coarse = coffeeMakerImage / 10;
+        const QImage expected = QImage(png).scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage actual = drawn.scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QCOMPARE(expected.size(), coarse);
+        qint64 difference = 0;
+        for (int y = 0; y < coarse.height(); ++y)
+            for (int x = 0; x < coarse.width(); ++x)
+                difference += qAbs(qGray(expected.pixel(x, y)) - qGray(actual.pixel(x, y)));
+        const double mean = double(difference) / (coarse.width() * coarse.height());
+        QVERIFY2(mean < 3, qPrintable(QStringLiteral("mean difference %1 of 255").arg(mean)));
+    }
+
+    void failuresExitWithOneAndLeaveTheOutputAlone_data()
+    {
+        QTest::addColumn<QByteArray>("model");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("model that cannot be read") << QByteArray() << "out.png" << "Cannot read file";
+        QTest::newRow("model that is not well-formed")
+            << QByteArray("<velmora version=\"5\"><functionmodel width=\"500\" height=\"500\"><function x=\"1\"")
+            << "out.png" << "Parse error at line";
+        QTest::newRow("document that is not a model")
+            << QByteArray("<?xml version=\"1.0\"?><drawing/>") << "out.svg" << "This file is not a Velmora file";
+        QTest::newRow("model from a newer version")
+            << QByteArray("<velmora version=\"6\"><functionmodel/></velmora>") << "out.pdf"
+            << "This file was created with a newer version of Velmora.";
+        QTest::newRow("output folder that does not exist") << smallModel << "missing/out.png" << "Cannot write file";
+        QTest::newRow("output folder that is a file") << smallModel << "model.velmora/out.pdf" << "Cannot write file";
+    }
+
+    void failuresExitWithOneAndLeaveTheOutputAlone()
+    {
+        QFETCH(QByteArray, model);
+        QFETCH(QString, output);
+        QFETCH(QString, message);
+
+        const QString modelPath = model.isNull() ? m_folder->filePath(QStringLiteral("absent.velmora"))
+                                                 : write(QStringLiteral("model.velmora"), model);
+        const QString outputPath = m_folder->filePath(output);
+        // Where the output could exist, an earlier export must survive the failure.
+        const QByteArray earlier("an earlier export");
+        const bool outputCanExist = QFileInfo(outputPath).dir() == QDir(m_folder->path());
+        if (outputCanExist)
+            QVERIFY(!write(output, earlier).isEmpty());
+
+        const Result result = run({"--export", outputPath, modelPath});
+        QCOMPARE(result.status, int(CommandLine::Failure));
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        if (outputCanExist)
+            QCOMPARE(read(outputPath), earlier);
+        else
+            QVERIFY(!QFile::exists(outputPath));
+        // No half-written or temporary file is left behind.
+        QStringList expected{QStringLiteral("model.velmora")};
+        if (outputCanExist)
+            expected << output;
+        expected.sort();
+        QStringList present = QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        present.removeAll(QStringLiteral("absent.velmora"));
+        if (model.isNull())
+            expected.removeAll(QStringLiteral("model.velmora"));
+        QCOMPARE(present, expected);
+    }
+
+    void warningsOfTheReaderStillExport_data()
+    {
+        QTest::addColumn<QByteArray>("model");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("model of an older version") << QByteArray(R"(<velmora version="4">
+    <functionmodel width="500" height="500">
+        <function x="100" y="100" width="80" height="40" functionality="Store"/>
+    </functionmodel>
+</velmora>)") << "created by an older version of Velmora";
+        QTest::newRow("plugin that is not installed") << QByteArray(R"(<velmora version="5">
+    <plugin name="nosuchplugin"/>
+    <functionmodel width="500" height="500"/>
+</velmora>)") << "Unable to load plugin : nosuchplugin";
+    }
+
+    void warningsOfTheReaderStillExport()
+    {
+        QFETCH(QByteArray, model);
+        QFETCH(QString, message);
+
+        const QString path = m_folder->filePath(QStringLiteral("out.png"));
+        const Result result = run({"--export", path, write(QStringLiteral("model.velmora"), model)});
+        QCOMPARE(result.status, int(CommandLine::Success));
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QCOMPARE(QImageReader(path).size(), QSize(1500, 1500));
+    }
+
+    void wrongUsageExitsWithTwo_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("no model") << QStringList{"--export", "out.png"} << "model";
+        QTest::newRow("two models") << QStringList{"--export", "out.png", "a.velmora", "b.velmora"} << "one model";
+        QTest::newRow("no output") << QStringList{"small.velmora", "--export"} << "--export";
+        QTest::newRow("two outputs") << QStringList{"--export", "a.png", "--export", "b.png", "small.velmora"}
+                                     << "one output";
+        QTest::newRow("format that cannot be told") << QStringList{"--export", "out.jpg", "small.velmora"}
+                                                    << ".png, .svg or .pdf";
+        QTest::newRow("no suffix") << QStringList{"--export", "out", "small.velmora"} << ".png, .svg or .pdf";
+        QTest::newRow("unknown option") << QStringList{"--frobnicate", "small.velmora"} << "frobnicate";
+        QTest::newRow("model without export") << QStringList{"-", "small.velmora"} << "--export";
+    }
+
+    void wrongUsageExitsWithTwo()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+
+        write(QStringLiteral("small.velmora"), smallModel);
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_folder->path()));
+        const Result result = run(arguments);
+        QDir::setCurrent(before);
+
+        QCOMPARE(result.status, int(CommandLine::UsageError));
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QVERIFY2(result.err.contains(QLatin1String("--help")), qPrintable(result.err));
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{"small.velmora"});
+    }
+
+    void helpAndVersionAnswerOnStandardOutput()
+    {
+        const Result help = run({"--help"});
+        QCOMPARE(help.status, int(CommandLine::Success));
+        QVERIFY2(help.out.contains(QLatin1String("Usage:")), qPrintable(help.out));
+        QVERIFY(help.out.contains(QLatin1String("--export <OUTPUT>")));
+        QVERIFY(help.out.contains(QLatin1String("--version")));
+
+        const Result version = run({"--version"});
+        QCOMPARE(version.status, int(CommandLine::Success));
+        QCOMPARE(version.out, QStringLiteral("Velmora " VELMORA_VERSION "\n"));
+    }
+};
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
