@@ -2,6 +2,7 @@
 
 #include "app/iconresources.h"
 #include "panels/dictionary.h"
+#include "panels/pallet.h"
 #include "scene/canvas.h"
 
 #include <libQuend/event.h>
@@ -90,8 +91,9 @@ void VelmoraWindow::setupPallet()
 {
     m_palletDock = new QDockWidget(tr("Pallet"), this);
     m_palletDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    // The palette widget joins the dock here once it exists; the dock is in place so that
-    // its toggle in the Window menu and its position are already right.
+    m_pallet = new Pallet(this);
+    m_pallet->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    m_palletDock->setWidget(m_pallet);
     addDockWidget(Qt::LeftDockWidgetArea, m_palletDock);
     connect(m_palletDock, &QDockWidget::topLevelChanged, this, &VelmoraWindow::palletResize);
 }

@@ -444,11 +444,13 @@ private slots:
                 dock = candidate;
         QVERIFY(dock);
         QCOMPARE(window->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
-        dock->resize(400, 400);
+        // Well above the palette's own minimum, so the shrink shows in both directions.
+        const QSize large = dock->minimumSizeHint() + QSize(400, 400);
+        dock->resize(large);
 
         dock->setFloating(true);
-        QVERIFY(dock->width() < 400);
-        QVERIFY(dock->height() < 400);
+        QVERIFY(dock->width() < large.width());
+        QVERIFY(dock->height() < large.height());
         QCOMPARE(dock->size(), QSize(1, 1).expandedTo(dock->minimumSizeHint()));
     }
 
