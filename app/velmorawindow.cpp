@@ -1,6 +1,7 @@
 #include "app/velmorawindow.h"
 
 #include "app/iconresources.h"
+#include "panels/configuration.h"
 #include "panels/dictionary.h"
 #include "panels/pallet.h"
 #include "scene/canvas.h"
@@ -362,7 +363,10 @@ void VelmoraWindow::closeEvent(QCloseEvent* e)
 
 void VelmoraWindow::fileConfigure()
 {
-    // Shows the configuration dialog (made afresh, without parent, not modal).
+    // Parentless and not modal, so it outlives this window; it goes when closed.
+    auto* dialog = new Configuration();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void VelmoraWindow::windowResizeWorkspace()
