@@ -4,6 +4,7 @@
 #include "panels/configuration.h"
 #include "panels/dictionary.h"
 #include "panels/pallet.h"
+#include "panels/resizeworkspace.h"
 #include "scene/canvas.h"
 
 #include <libQuend/event.h>
@@ -371,5 +372,7 @@ void VelmoraWindow::fileConfigure()
 
 void VelmoraWindow::windowResizeWorkspace()
 {
-    // Shows the workspace size dialog for this window's model.
+    auto* dialog = new ResizeWorkspace(m_model);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
