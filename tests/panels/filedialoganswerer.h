@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -9,7 +11,8 @@
 
 // Answers the file dialogs a test provokes, so that no test waits for a person: each dialog
 // that becomes the active modal widget is recorded by its title and its file types, then
-// accepted on the given path (a folder or a file) or, with an empty path, cancelled.
+// accepted on the given path (a folder or a file) or, with an empty path, cancelled. A dialog
+// that will not take the answer is recorded and cancelled, so a test fails instead of hanging.
 class FileDialogAnswerer : public QObject
 {
 public:
@@ -27,7 +30,14 @@ public:
 private:
     void answer()
     {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QWidget* modal = QApplication::activeModalWidget();
+        // A complaint of the dialog about the answer: recorded and closed, never waited on.
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            m_seen << QStringLiteral("complaint ") + box->text();
+            box->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog || dialog == m_lastAnswered)
             return;
         m_lastAnswered = dialog;
@@ -39,11 +49,21 @@ private:
             dialog->reject();
             return;
         }
-        if (folders)
+        if (folders) {
             dialog->setDirectory(m_choice);
-        else
-            dialog->selectFile(m_choice);
+        } else {
+            // Typed, as a person would: selectFile() leaves the name field alone while that
+            // field has the focus, which depends on when the dialog became active.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name)
+                name->setText(m_choice);
+        }
         static_cast<QDialog*>(dialog)->accept(); // public there, protected in QFileDialog
+        // A dialog that refused the answer would wait for ever: turn it into a visible failure.
+        if (dialog->isVisible()) {
+            m_seen << QStringLiteral("refused ") + m_choice;
+            dialog->reject();
+        }
     }
 
     QString m_choice;
