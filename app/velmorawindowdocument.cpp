@@ -2,6 +2,7 @@
 #include "app/velmorawindow.h"
 
 #include "fileformat/velmoraxmlhandler.h"
+#include "panels/pallet.h"
 
 #include <libQuend/pluginmanager.h>
 
@@ -126,6 +127,8 @@ bool VelmoraWindow::saveTo(const QString& filename)
     }
     setupWindow(filename);
     setModified(false);
+    // A model saved into the listed folder shows up there at once.
+    m_pallet->rebuildDirList(QString());
     return true;
 }
 

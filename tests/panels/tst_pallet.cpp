@@ -194,6 +194,29 @@ private slots:
         QCOMPARE(listed(pallet), (QStringList{"first.velmora", "saved later.velmora"}));
     }
 
+    void aModelSavedIntoTheListedFolderIsListed()
+    {
+        QTemporaryDir folder;
+        populate(folder.path(), {"old.velmora"});
+        QSettings().setValue("modelDirectory", folder.path());
+        VelmoraWindow window(nullptr, QString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Pallet* pallet = palletOf(&window);
+        window.getModel()->addTextBox(QPointF(40, 40));
+
+        FileDialogAnswerer answerer(folder.filePath("new"));
+        QAction* save = nullptr;
+        for (QAction* action : window.findChildren<QAction*>())
+            if (action->text() == QLatin1String("Save..."))
+                save = action;
+        QVERIFY(save);
+        save->trigger();
+
+        QCOMPARE(answerer.seen(), QStringList{"Save As|Velmora files (*.velmora)"});
+        QCOMPARE(listed(pallet), (QStringList{"new.velmora", "old.velmora"}));
+    }
+
     void aMissingFolderListsNothing()
     {
         QTemporaryDir folder;
