@@ -4,6 +4,7 @@
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
 #include "scene/textbox.h"
+#include "support/filedialoganswerer.h"
 
 #include <libQuend/managedplugin.h>
 #include <libQuend/pluginmanager.h>
@@ -287,14 +288,9 @@ private slots:
         // Fresh names, so the dialog never asks about replacing a file.
         QFile::remove(m_dir.filePath(typed));
         QFile::remove(m_dir.filePath(written));
-        ModalAnswerer answerer;
-        answerer.answer([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            QVERIFY(dialog);
-            dialog->selectFile(m_dir.filePath(typed));
-            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-        });
+        FileDialogAnswerer answerer(m_dir.filePath(typed));
         invoke(window, "fileSaveAs");
+        QCOMPARE(answerer.seen(), QStringList{"Save As|Velmora files (*.velmora)"});
         const QString expected = m_dir.filePath(written);
         QVERIFY(QFile::exists(expected));
         QCOMPARE(window->currentFileName(), expected);

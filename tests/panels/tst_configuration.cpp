@@ -1,7 +1,7 @@
 #include "app/velmorawindow.h"
 #include "panels/configuration.h"
 
-#include "filedialoganswerer.h"
+#include "support/filedialoganswerer.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "scene/functionalmodel.h"
 #include "scene/textbox.h"
 
-#include "filedialoganswerer.h"
+#include "support/filedialoganswerer.h"
 #include "support/modalanswerer.h"
 
 #include <QDir>
