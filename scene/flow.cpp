@@ -150,18 +150,26 @@ void Flow::initVars()
     setData(0, HighlightColour);
     setAcceptHoverEvents(true);
 
+    FunctionalModel* model = getFunctionalModel();
+    const NewFlowSettings settings = model ? model->newFlowSettings() : readNewFlowSettings();
+    libQuend::Flow::setDisplayText(settings.displayText);
+    setTextMovable(settings.movableText);
+    // Only a change is passed on: a polyline given to the constructor stays as it is until
+    // whoever built the flow sets its own manual flag.
+    if (settings.manual != getManualAdjust())
+        setManualAdjust(settings.manual);
+}
+
+NewFlowSettings readNewFlowSettings()
+{
     QSettings settings;
     for (const char* key : {"flowDisplayText", "flowMovableText", "flowManual"}) {
         if (!settings.contains(QLatin1String(key)))
             settings.setValue(QLatin1String(key), false);
     }
-    libQuend::Flow::setDisplayText(settings.value(QStringLiteral("flowDisplayText")).toBool());
-    setTextMovable(settings.value(QStringLiteral("flowMovableText")).toBool());
-    // Only a change is passed on: a polyline given to the constructor stays as it is until
-    // whoever built the flow sets its own manual flag.
-    const bool manual = settings.value(QStringLiteral("flowManual")).toBool();
-    if (manual != getManualAdjust())
-        setManualAdjust(manual);
+    return NewFlowSettings{settings.value(QStringLiteral("flowDisplayText")).toBool(),
+                           settings.value(QStringLiteral("flowMovableText")).toBool(),
+                           settings.value(QStringLiteral("flowManual")).toBool()};
 }
 
 void Flow::sync()
@@ -223,7 +231,11 @@ void Flow::createText()
     if (m_textItem)
         return;
     m_textItem = new QGraphicsTextItem(this);
-    m_textItem->setTextInteractionFlags(Qt::NoTextInteraction);
+    // A new text item has no interaction already; setting it anyway would build its text
+    // document now rather than when a description is first shown, which costs a large model
+    // many megabytes.
+    if (m_textItem->textInteractionFlags() != Qt::NoTextInteraction)
+        m_textItem->setTextInteractionFlags(Qt::NoTextInteraction);
     m_textItem->setFlags({});
     m_textItem->setSelected(false);
     m_textItem->setVisible(getDisplayText());

@@ -14,6 +14,18 @@
 class Function;
 class QGraphicsTextItem;
 
+/// What a new flow starts from: the settings "flowDisplayText", "flowMovableText" and
+/// "flowManual".
+struct NewFlowSettings
+{
+    bool displayText = false;
+    bool movableText = false;
+    bool manual = false;
+};
+
+/// Reads the new-flow settings, writing each missing one as false.
+NewFlowSettings readNewFlowSettings();
+
 /// The arrow of one flow. The library part holds what is saved (kind, name, description,
 /// ends, polyline, display flags); the item draws it, hit-tests along its lines, shows the
 /// description in a child text item and, while manual adjustment is on, lets the user insert,

@@ -55,12 +55,15 @@ Function::~Function() = default;
 void Function::sync()
 {
     const QPointF libraryPosition = toScene(getPosition());
-    if (pos() == libraryPosition && m_boundingRect.width() == getWidth() && m_boundingRect.height() == getHeight())
+    if (pos() == libraryPosition && m_boundingRect.width() == getWidth() && m_boundingRect.height() == getHeight()) {
+        notePlacement();
         return;
+    }
     prepareGeometryChange();
     setPos(libraryPosition);
     m_boundingRect = QRectF(0, 0, getWidth(), getHeight());
     m_geometryDirty = true;
+    notePlacement();
     if (FunctionalModel* model = getFunctionalModel())
         model->settleFlows();
 }
@@ -157,7 +160,21 @@ void Function::updateFlowLines(bool changed)
 QVariant Function::itemChange(GraphicsItemChange change, const QVariant& value)
 {
     // Functions move only through the library; the workspace growth does not apply here.
+    if (change == ItemPositionHasChanged)
+        notePlacement();
     return QGraphicsItem::itemChange(change, value);
+}
+
+bool Function::coversLibraryBox() const
+{
+    const libQuend::Rect box = getRect();
+    return pos() == QPointF(box.x, box.y) && m_boundingRect == QRectF(0, 0, box.width, box.height);
+}
+
+void Function::notePlacement()
+{
+    if (FunctionalModel* model = getFunctionalModel())
+        model->noteFunctionPlacement(this);
 }
 
 void Function::mousePressEvent(QGraphicsSceneMouseEvent* event)
@@ -184,6 +201,7 @@ void Function::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         }
         prepareGeometryChange();
         m_boundingRect.setSize(QSizeF(getWidth(), getHeight()));
+        notePlacement();
         update();
         return;
     }

@@ -28,6 +28,8 @@ public:
     /// " to " and the primary output.
     QString getLabel() const;
     bool isHovered() const { return m_hovered; }
+    /// True when the item covers exactly the library's box (a nudge moves only the item).
+    bool coversLibraryBox() const;
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -41,6 +43,8 @@ protected:
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
 
 private:
+    // Tells the scene whether the item still covers the library's box.
+    void notePlacement();
     void updateFlowLines(bool changed);
 
     QRectF m_boundingRect;

@@ -133,6 +133,7 @@ void FunctionalModel::removeFunction(Function* function)
             m_flowPreview->update();
     }
     m_functions.remove(function);
+    m_functionsOffTheirBoxes.erase(function);
     libQuend::FunctionalModel::removeFunction(function);
     settleFlows();
     setChanged(true);
@@ -251,11 +252,48 @@ void FunctionalModel::removeGenericItem(QGraphicsItem* item)
 
 Function* FunctionalModel::getFunction(const QPointF& p) const
 {
-    for (Function* function : functionItems()) {
-        if (function->sceneBoundingRect().contains(p))
+    if (!m_functionsOffTheirBoxes.empty()) {
+        for (Function* function : functionItems()) {
+            if (function->sceneBoundingRect().contains(p))
+                return function;
+        }
+        return nullptr;
+    }
+    // Every item covers its library box, so the boxes near p are all candidates; the margin
+    // absorbs the library's single precision.
+    const libQuend::Rect near{float(p.x()) - 1.0f, float(p.y()) - 1.0f, 2.0f, 2.0f};
+    for (libQuend::Function* candidate : getFunctionsMeeting(near)) {
+        auto* function = dynamic_cast<Function*>(candidate);
+        if (function && function->sceneBoundingRect().contains(p))
             return function;
     }
     return nullptr;
+}
+
+void FunctionalModel::noteFunctionPlacement(const Function* function)
+{
+    if (function->isRegistered() && !function->coversLibraryBox())
+        m_functionsOffTheirBoxes.insert(function);
+    else
+        m_functionsOffTheirBoxes.erase(function);
+}
+
+NewFlowSettings FunctionalModel::newFlowSettings()
+{
+    const std::uint64_t batch = currentBatch();
+    if (batch == 0)
+        return readNewFlowSettings();
+    if (m_batchFlowSettingsRead != batch) {
+        m_batchFlowSettings = readNewFlowSettings();
+        m_batchFlowSettingsRead = batch;
+    }
+    return m_batchFlowSettings;
+}
+
+void FunctionalModel::functionBoxChanged(libQuend::Function* function)
+{
+    if (auto* item = dynamic_cast<Function*>(function))
+        noteFunctionPlacement(item);
 }
 
 Flow* FunctionalModel::getFlow(const QPointF& p) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/drawingmode.h"
+#include "scene/flow.h"
 #include "scene/function.h"
 
 #include <libQuend/functionalmodel.h>
@@ -11,6 +12,9 @@
 #include <QPointF>
 #include <QSizeF>
 #include <QVector>
+
+#include <cstdint>
+#include <unordered_set>
 
 class Canvas;
 class Flow;
@@ -84,6 +88,12 @@ public:
     ModelLayout* getLayout() const { return m_layout; }
     FlowPreview* getFlowPreview() const { return m_flowPreview; }
     Function* getFunctionGhost() const { return m_functionGhost; }
+    /// Called by a function item whenever its position or size may have left the library's
+    /// box, or come back to it.
+    void noteFunctionPlacement(const Function* function);
+    /// The settings a new flow starts from; read once per batch while one is open (a file
+    /// being loaded), else each time.
+    NewFlowSettings newFlowSettings();
 
     /// Moves flow items whose library polyline changed to their new position. The scene's own
     /// operations call it; call it after changing flows through the library directly.
@@ -105,6 +115,7 @@ signals:
 
 protected:
     void flowGeometryAboutToChange(libQuend::Flow* flow) override;
+    void functionBoxChanged(libQuend::Function* function) override;
 
     // Pointer, keys and grid (functionalmodelinput.cpp).
     void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
@@ -142,5 +153,10 @@ protected:
 
 private:
     Flow* registerFlow(Flow* flow);
+    // Registered functions whose item does not cover the library's box; only compared,
+    // never dereferenced. While it is empty, the library's index answers getFunction.
+    std::unordered_set<const Function*> m_functionsOffTheirBoxes;
+    NewFlowSettings m_batchFlowSettings;
+    std::uint64_t m_batchFlowSettingsRead = 0;
     QList<QPointer<Flow>> m_unsettledFlows;
 };

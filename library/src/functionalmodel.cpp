@@ -183,6 +183,20 @@ Function* FunctionalModel::getFunction(Point point) const
     return best;
 }
 
+std::vector<Function*> FunctionalModel::getFunctionsMeeting(const Rect& area) const
+{
+    std::vector<Function*> meeting;
+    for (Function* f : m_index->query(area)) {
+        const Rect box = f->getRect();
+        if (box.left() <= area.right() && area.left() <= box.right() && box.top() <= area.bottom()
+            && area.top() <= box.bottom())
+            meeting.push_back(f);
+    }
+    std::sort(meeting.begin(), meeting.end(),
+              [this](const Function* a, const Function* b) { return m_order.at(a) < m_order.at(b); });
+    return meeting;
+}
+
 bool FunctionalModel::overlapsOther(const Rect& rect, const Function* except) const
 {
     for (const Function* f : m_index->query(rect))
@@ -293,6 +307,7 @@ void FunctionalModel::functionGeometryChanged(Function* function, const Rect& be
         m_index->update(function, after);
         m_router->setBox(function, after);
         rerouteAround(function, &before, &after);
+        functionBoxChanged(function);
     } else {
         refreshFlowsOf(function);
     }

@@ -115,6 +115,25 @@ TEST(Model, LargerFunctionCoveringASmallerOneWithAllCornersOutsideIsAccepted)
     EXPECT_EQ(model.getFunction(Point(280, 280)), big);
 }
 
+TEST(Model, FunctionsMeetingAnAreaComeInListOrderWithEdgesCounted)
+{
+    Model model;
+    Function* small = model.addFunction(Point(100, 100));
+    Function* big = new Function(&model);
+    big->setPosition(Point(90, 90));
+    model.addFunction(big);
+    model.resizeFunction(big, 200, 200);
+    Function* far = model.addFunction(Point(2000, 2000));
+    using List = std::vector<Function*>;
+    EXPECT_EQ(model.getFunctionsMeeting(Rect{119, 119, 2, 2}), (List{small, big}));
+    EXPECT_EQ(model.getFunctionsMeeting(Rect{290, 290, 5, 5}), (List{big})) << "touching the corner";
+    EXPECT_EQ(model.getFunctionsMeeting(Rect{290.5f, 100, 5, 5}), List{});
+    EXPECT_EQ(model.getFunctionsMeeting(Rect{0, 0, 3000, 3000}), (List{small, big, far}));
+    model.moveFunction(far, Point(400, 400));
+    EXPECT_EQ(model.getFunctionsMeeting(Rect{1990, 1990, 30, 30}), List{}) << "the index follows a move";
+    EXPECT_EQ(model.getFunctionsMeeting(Rect{410, 410, 1, 1}), (List{far}));
+}
+
 TEST(Model, GetFunctionCountsEdgesAsInside)
 {
     Model model;

@@ -218,6 +218,30 @@ private slots:
         QCOMPARE(model.getTextBox(QPointF(45, 405)), nullptr);
     }
 
+    // Finding goes by where the items stand, also when an item and its library box part:
+    // a nudge moves only the item, a library move reaches the item at its next sync.
+    void findingFollowsTheItemsWhereTheyLeaveTheLibraryBoxes()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        Function* a = model.addFunction(libQuend::Point(100, 100));
+        Function* b = model.addFunction(libQuend::Point(300, 100));
+
+        a->setPos(a->pos() + QPointF(0, 30));
+        QCOMPARE(model.getFunction(QPointF(120, 105)), nullptr);
+        QCOMPARE(model.getFunction(QPointF(120, 165)), a);
+        QCOMPARE(model.getFunction(QPointF(300, 100)), b);
+        a->sync();
+        QCOMPARE(model.getFunction(QPointF(120, 105)), a);
+        QCOMPARE(model.getFunction(QPointF(120, 165)), nullptr);
+
+        QVERIFY(model.libQuend::FunctionalModel::moveFunction(b, libQuend::Point(500, 300)));
+        QCOMPARE(model.getFunction(QPointF(310, 110)), b);
+        QCOMPARE(model.getFunction(QPointF(510, 310)), nullptr);
+        b->sync();
+        QCOMPARE(model.getFunction(QPointF(310, 110)), nullptr);
+        QCOMPARE(model.getFunction(QPointF(510, 310)), b);
+    }
+
     void removingAFunctionLeavesItsFlowsWithFreeEnds()
     {
         RecordingWindow window;

@@ -29,6 +29,8 @@ public:
     float getWidth() const { return m_width; }
     float getHeight() const { return m_height; }
     Rect getRect() const { return Rect{m_position.getX(), m_position.getY(), m_width, m_height}; }
+    /// True while the function is in its model's list (between addFunction and removal).
+    bool isRegistered() const { return m_registered; }
 
     void setFunctionality(const std::string& functionality) { m_functionality = functionality; }
     std::string getFunctionality() const { return m_functionality; }

@@ -78,6 +78,9 @@ public:
 
     /// The first function in list order whose box contains the point, edges included.
     Function* getFunction(Point point) const;
+    /// Every function whose box meets the area, edges included, in list order. Costs the
+    /// boxes near the area, not all boxes.
+    std::vector<Function*> getFunctionsMeeting(const Rect& area) const;
     /// The point on the snapping grid nearest to it; unchanged while snapping is off.
     Point getSnapPoint(Point point) const;
     void snapGrid(bool on) { m_snap = on; }
@@ -102,8 +105,14 @@ public:
     /// Between beginBatch and the matching endBatch (they nest), updateLines only notes the
     /// flow; endBatch brings every noted flow up to date once. Loading a model this way routes
     /// nothing whose stored polyline still fits its ends.
-    void beginBatch() { ++m_batchDepth; }
+    void beginBatch()
+    {
+        if (m_batchDepth++ == 0)
+            ++m_batchNumber;
+    }
     void endBatch();
+    /// A number that tells the outermost batch now open from every other one; 0 outside.
+    std::uint64_t currentBatch() const { return m_batchDepth > 0 ? m_batchNumber : 0; }
 
     /// Number of flow routes computed so far (a second updateLines with nothing changed
     /// adds none).
@@ -132,6 +141,8 @@ protected:
     /// Called just before the model changes a flow's polyline, so a view can record the
     /// old geometry.
     virtual void flowGeometryAboutToChange(Flow* flow) { (void)flow; }
+    /// Called after a registered function's box moved or changed its size.
+    virtual void functionBoxChanged(Function* function) { (void)function; }
 
     // Subclasses read these directly; text boxes enter and leave m_textBoxes only so.
     // Functions and flows are changed only through the operations above.
@@ -161,6 +172,7 @@ private:
     std::unique_ptr<PluginManager> m_pluginManager;
     std::uint64_t m_nextOrder = 0;
     int m_batchDepth = 0;
+    std::uint64_t m_batchNumber = 0;
     std::vector<Flow*> m_pending;
     std::unordered_set<Flow*> m_pendingSet;
     std::unordered_map<const Function*, std::uint64_t> m_order;
