@@ -1,10 +1,10 @@
 // The window's document: opening and saving its file, and the recent files.
 #include "app/velmorawindow.h"
 
+#include "fileformat/modeldocument.h"
 #include "fileformat/velmoraxmlhandler.h"
 #include "panels/pallet.h"
 
-#include <libQuend/pluginmanager.h>
 
 #include <QFile>
 #include <QFileDialog>
@@ -13,7 +13,6 @@
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QSettings>
-#include <QTextStream>
 
 namespace {
 
@@ -108,17 +107,8 @@ bool VelmoraWindow::saveTo(const QString& filename)
     // interrupted save leaves the previous file as it was.
     QSaveFile file(filename);
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
-    if (written) {
-        QTextStream out(&file);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            << "<!DOCTYPE velmora>\n"
-            << "<velmora version=\"5\">\n"
-            << QString::fromStdString(m_model->getPluginManager()->outputToXml(1))
-            << QString::fromStdString(m_model->outputToXml(1))
-            << "</velmora>\n";
-        out.flush();
-        written = out.status() == QTextStream::Ok && file.commit();
-    }
+    if (written)
+        written = writeModelDocument(&file, *m_model) && file.commit();
     progress.setValue(100);
     if (!written) {
         QMessageBox::warning(this, QStringLiteral("Velmora"),

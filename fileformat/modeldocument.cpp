@@ -1,0 +1,22 @@
+#include "fileformat/modeldocument.h"
+
+#include "scene/functionalmodel.h"
+
+#include <libQuend/pluginmanager.h>
+
+#include <QIODevice>
+
+#include <string>
+
+bool writeModelDocument(QIODevice* device, const FunctionalModel& model)
+{
+    // The library writes UTF-8 already; it goes out as it is, without a round trip through
+    // QString.
+    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<!DOCTYPE velmora>\n"
+                           "<velmora version=\"5\">\n";
+    document += model.getPluginManager()->outputToXml(1);
+    document += model.outputToXml(1);
+    document += "</velmora>\n";
+    return device->write(document.data(), qint64(document.size())) == qint64(document.size());
+}
