@@ -55,6 +55,11 @@ private:
             }
             name->setText(m_fileName);
             QMetaObject::invokeMethod(dialog, "accept");
+            // A dialog that refused the name would wait for ever: fail instead.
+            if (dialog->isVisible()) {
+                boxes << QStringLiteral("refused ") + m_fileName;
+                dialog->reject();
+            }
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             boxes << box->windowTitle() + QLatin1Char('|') + box->text();
             lastIcon = box->icon();
