@@ -14,9 +14,8 @@ Button::Button()
 Button::~Button()
 {
     if (m_destroyedWhileClicking) {
-        *m_destroyedWhileClicking = true;
         // clicked() deletes the running callable once it has returned.
-        m_onClick = nullptr;
+        *m_destroyedWhileClicking = true;
         if (m_button)
             m_button->deleteLater();
         return;
@@ -39,15 +38,22 @@ void Button::clicked()
 {
     if (!m_onClick || m_destroyedWhileClicking)
         return;
+    // The callable may give back this button, or replace itself, while it runs: either way
+    // it is deleted only after it has returned.
     libQuend::FunctionPointer0<bool>* callable = m_onClick;
     bool destroyed = false;
     m_destroyedWhileClicking = &destroyed;
+    m_runningOnClick = callable;
+    m_runningOnClickReplaced = false;
     callable->call();
     if (destroyed) {
         delete callable;
         return;
     }
     m_destroyedWhileClicking = nullptr;
+    m_runningOnClick = nullptr;
+    if (m_runningOnClickReplaced)
+        delete callable;
 }
 
 } // namespace Gui

@@ -58,6 +58,8 @@ private slots:
     void buttonCaption();
     void buttonClickGivesBackItsOwnWidgets_data();
     void buttonClickGivesBackItsOwnWidgets();
+    void buttonCallableReplacesItself_data();
+    void buttonCallableReplacesItself();
 
     void webBrowserLoads_data();
     void webBrowserLoads();
@@ -259,6 +261,70 @@ void TestPluginWidgets::buttonClickGivesBackItsOwnWidgets()
         delete close;
     if (!window)
         delete pluginWindow;
+}
+
+void TestPluginWidgets::buttonCallableReplacesItself_data()
+{
+    QTest::addColumn<bool>("thenGivesBackButton");
+
+    QTest::newRow("replaced, the button stays") << false;
+    QTest::newRow("replaced, then the button is given back") << true;
+}
+
+// A callable that installs its successor while it runs finishes its own call first and is
+// deleted only afterwards; the successor runs at the next click.
+void TestPluginWidgets::buttonCallableReplacesItself()
+{
+    QFETCH(bool, thenGivesBackButton);
+
+    struct Step : libQuend::FunctionPointer0<bool>
+    {
+        QStringList* log = nullptr;
+        std::function<void()> during;
+        QString name;
+        bool call() override
+        {
+            if (during)
+                during();
+            *log << name + " returned";
+            return true;
+        }
+        ~Step() override { *log << name + " deleted"; }
+    };
+
+    QStringList log;
+    QPointer<QPushButton> push;
+    auto* button = new Gui::Button;
+    push = qobject_cast<QPushButton*>(button->getQtWidget());
+    auto* second = new Step;
+    second->log = &log;
+    second->name = "second";
+    auto* first = new Step;
+    first->log = &log;
+    first->name = "first";
+    first->during = [&] {
+        button->setOnClick(second);
+        log << "first replaced itself";
+        if (thenGivesBackButton) {
+            delete button;
+            button = nullptr;
+        }
+    };
+    button->setOnClick(first);
+
+    push->show();
+    QVERIFY(QTest::qWaitForWindowExposed(push));
+    QTest::mouseClick(push, Qt::LeftButton);
+    if (thenGivesBackButton) {
+        QCOMPARE(log, (QStringList{"first replaced itself", "second deleted", "first returned", "first deleted"}));
+        QTRY_VERIFY(push.isNull());
+        return;
+    }
+    QCOMPARE(log, (QStringList{"first replaced itself", "first returned", "first deleted"}));
+    QTest::mouseClick(push, Qt::LeftButton);
+    QCOMPARE(log.mid(3), QStringList{"second returned"});
+    delete button;
+    QCOMPARE(log.last(), QStringLiteral("second deleted"));
 }
 
 void TestPluginWidgets::webBrowserLoads_data()
