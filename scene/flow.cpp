@@ -539,11 +539,11 @@ void Flow::paintArrowHead(QPainter* painter)
 
     const QPen keptPen = painter->pen();
     const QBrush keptBrush = painter->brush();
-    // The head takes the line's colour and a thin solid outline: a wide or dashed outline
-    // would smear the small triangle into a blot.
-    const QColor colour = m_hovered ? HighlightColour : keptPen.color();
-    painter->setBrush(QBrush(colour, Qt::SolidPattern));
-    painter->setPen(QPen(QBrush(colour), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    // Filled with the brush's colour and outlined with the flow's own pen, so a material
+    // head is outlined 3 wide and a signal head dashed.
+    painter->setBrush(QBrush(keptBrush.color(), Qt::SolidPattern));
+    if (m_hovered)
+        painter->setPen(QPen(HighlightColour));
     if (!std::isnan(a)) {
         const QPolygonF head({mapFromScene(p1), mapFromScene(p2), mapFromScene(end)});
         painter->drawPolygon(head, Qt::OddEvenFill);

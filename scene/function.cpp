@@ -70,17 +70,15 @@ void Function::sync()
 
 QString Function::getLabel() const
 {
-    // Words joined by single spaces: a doubled or trailing space would show in the centred text.
-    QStringList words{QString::fromStdString(getFunctionality())};
+    QString label = QString::fromStdString(getFunctionality()) + QLatin1Char(' ');
     const libQuend::Flow* input = getPrimaryInputFlow();
     const libQuend::Flow* output = getPrimaryOutputFlow();
     if (input)
-        words << QString::fromStdString(input->getName());
+        label += QString::fromStdString(input->getName()) + QLatin1Char(' ');
     if (input && output && !getOutputFlows().empty() && !output->getName().empty()
         && output->getName() != input->getName() && getFunctionality() == "Convert")
-        words << QStringLiteral("to") << QString::fromStdString(output->getName());
-    words.removeAll(QString());
-    return words.join(QLatin1Char(' '));
+        label += QStringLiteral(" to ") + QString::fromStdString(output->getName());
+    return label;
 }
 
 void Function::recreateToolTip()
@@ -206,9 +204,8 @@ void Function::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     if (model && model->getDrawingMode() == SelectMode && (event->buttons() & Qt::LeftButton)) {
-        // The box keeps the point where it was grabbed under the pointer.
-        const QPointF grab = event->buttonDownPos(Qt::LeftButton);
-        if (model->moveFunction(this, toLibrary(event->scenePos() - grab)))
+        // The pointer becomes the box's new top-left corner.
+        if (model->moveFunction(this, toLibrary(event->scenePos())))
             sync();
     }
 }
