@@ -16,8 +16,8 @@
 namespace {
 
 const QString coffeeMaker = QStringLiteral(VELMORA_MODELS_DIR "/coffee-maker.velmora");
-// The example model's workspace is 1100 x 480.
-const QSize coffeeMakerImage(3300, 1440);
+// The example model's workspace is 1600 x 620.
+const QSize coffeeMakerImage(4800, 1860);
 
 const QByteArray smallModel = R"(<?xml version="1.0" encoding="UTF-8"?>
 <velmora version="5">
@@ -213,7 +213,7 @@ private slots:
             QVERIFY(pdf.startsWith("%PDF"));
             // One page, of one point per model unit.
             QVERIFY(pdf.contains("/Count 1\n"));
-            const QRegularExpression page(QStringLiteral("/MediaBox \\[0 0 1100(\\.0*)? 480(\\.0*)?\\]"));
+            const QRegularExpression page(QStringLiteral("/MediaBox \\[0 0 1600(\\.0*)? 620(\\.0*)?\\]"));
             QVERIFY2(page.match(QString::fromLatin1(pdf)).hasMatch(), pdf.left(1000).constData());
         }
     }
