@@ -8,6 +8,7 @@
 //
 // Every model is built from a fixed seed, so each run measures the same files.
 
+#include "bench/sequence.h"
 #include "fileformat/modeldocument.h"
 #include "fileformat/velmoraxmlhandler.h"
 #include "scene/flow.h"
@@ -43,21 +44,6 @@ constexpr double PeakTargetMb = 300.0;
 // growth counts as worse than linear (allows for caches and allocator warm-up).
 constexpr double LinearSlack = 1.5;
 constexpr int Repeats = 3;
-
-// A fixed linear congruential sequence, so every run builds the same model on every platform.
-class Sequence
-{
-public:
-    explicit Sequence(std::uint32_t seed) : m_state(seed) {}
-    std::uint32_t next(std::uint32_t bound)
-    {
-        m_state = m_state * 1664525u + 1013904223u;
-        return (m_state >> 8) % bound;
-    }
-
-private:
-    std::uint32_t m_state;
-};
 
 const char* const Verbs[] = {"Import", "Convert", "Store", "Channel", "Export", "Guide", "Supply", "Sense"};
 const char* const FlowNames[] = {"Electrical Energy", "Liquid", "Status Signal", "Mechanical Energy", "Solid",

@@ -6,6 +6,7 @@
 //   bench_render --png FILE      draws a small showcase model into FILE instead
 //   bench_render --canvas FILE   grabs that model as a canvas window shows it
 
+#include "bench/sequence.h"
 #include "scene/canvas.h"
 #include "scene/flow.h"
 #include "scene/function.h"
@@ -25,21 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-// A fixed linear congruential sequence, so every run builds the same model on every platform.
-class Sequence
-{
-public:
-    explicit Sequence(std::uint32_t seed) : m_state(seed) {}
-    std::uint32_t next(std::uint32_t bound)
-    {
-        m_state = m_state * 1664525u + 1013904223u;
-        return (m_state >> 8) % bound;
-    }
-
-private:
-    std::uint32_t m_state;
-};
 
 const char* const Verbs[] = {"Import", "Convert", "Store", "Channel", "Export", "Guide", "Supply", "Sense"};
 
