@@ -136,6 +136,7 @@ void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     if (m_boundingRect != r) {
         prepareGeometryChange();
         m_boundingRect = r;
+        notePlacement();
         changed = true;
     }
     if (m_geometryDirty) {
