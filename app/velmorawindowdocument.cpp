@@ -5,7 +5,6 @@
 #include "fileformat/velmoraxmlhandler.h"
 #include "panels/pallet.h"
 
-
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
