@@ -2,6 +2,7 @@
 #include "panels/configuration.h"
 
 #include "support/filedialoganswerer.h"
+#include "support/velmorawindows.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -64,15 +65,6 @@ QStringList storeContents()
     for (const QString& key : settings.allKeys())
         lines << key + QLatin1Char('=') + settings.value(key).toString();
     return lines;
-}
-
-QList<Configuration*> openDialogs()
-{
-    QList<Configuration*> dialogs;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<Configuration*>(widget))
-            dialogs << dialog;
-    return dialogs;
 }
 
 } // namespace
@@ -284,7 +276,7 @@ private slots:
         QVERIFY(configure);
 
         configure->trigger();
-        QList<Configuration*> dialogs = openDialogs();
+        QList<Configuration*> dialogs = topLevelWidgetsOf<Configuration>();
         QCOMPARE(dialogs.size(), 1);
         QPointer<Configuration> first = dialogs.first();
         QVERIFY(first->isVisible());
@@ -297,7 +289,7 @@ private slots:
         // A second command shows what is stored by then, in a dialog of its own.
         QSettings().setValue("modelDirectory", "/second");
         configure->trigger();
-        dialogs = openDialogs();
+        dialogs = topLevelWidgetsOf<Configuration>();
         QCOMPARE(dialogs.size(), 2);
         dialogs.removeOne(first.data());
         QCOMPARE(shown(*dialogs.first(), "editModelDirectory").toString(), QStringLiteral("/second"));
@@ -306,7 +298,7 @@ private slots:
         QTest::mouseClick(button(*first, "buttonCancel"), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(first.isNull());
-        QCOMPARE(openDialogs().size(), 1);
+        QCOMPARE(topLevelWidgetsOf<Configuration>().size(), 1);
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "support/filedialoganswerer.h"
 #include "support/modalanswerer.h"
+#include "support/velmorawindows.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -58,15 +59,6 @@ Pallet* palletOf(VelmoraWindow* window)
     return window->findChild<Pallet*>();
 }
 
-QList<VelmoraWindow*> openWindows()
-{
-    QList<VelmoraWindow*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<VelmoraWindow*>(widget))
-            windows << window;
-    return windows;
-}
-
 // Drags data over the canvas and drops it at a viewport point; true when the drop was taken.
 bool dropOn(Canvas* canvas, const QPoint& at, const QMimeData* data)
 {
@@ -104,8 +96,7 @@ private slots:
 
     void cleanup()
     {
-        for (const QPointer<VelmoraWindow>& window : openWindows())
-            delete window.data();
+        deleteAllVelmoraWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(QApplication::topLevelWidgets().size(), 0);
     }
@@ -440,7 +431,7 @@ private slots:
         QTest::mouseClick(pallet->listDirectory->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(pallet->listDirectory->viewport(), Qt::LeftButton, {}, at);
 
-        QList<VelmoraWindow*> windows = openWindows();
+        QList<VelmoraWindow*> windows = topLevelWidgetsOf<VelmoraWindow>();
         QCOMPARE(windows.size(), 2);
         windows.removeOne(first);
         VelmoraWindow* second = windows.first();

@@ -2,6 +2,7 @@
 #include "panels/resizeworkspace.h"
 #include "scene/canvas.h"
 #include "scene/functionalmodel.h"
+#include "support/velmorawindows.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -40,15 +41,6 @@ struct Form
     QLabel* labelHeight;
     QDialogButtonBox* buttonBox;
 };
-
-QList<ResizeWorkspace*> openDialogs()
-{
-    QList<ResizeWorkspace*> dialogs;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<ResizeWorkspace*>(widget))
-            dialogs << dialog;
-    return dialogs;
-}
 
 } // namespace
 
@@ -254,7 +246,7 @@ private slots:
         QVERIFY(command);
 
         command->trigger();
-        QList<ResizeWorkspace*> dialogs = openDialogs();
+        QList<ResizeWorkspace*> dialogs = topLevelWidgetsOf<ResizeWorkspace>();
         QCOMPARE(dialogs.size(), 1);
         QPointer<ResizeWorkspace> dialog = dialogs.first();
         QVERIFY(dialog->isVisible());
@@ -271,7 +263,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(dialog.isNull());
         command->trigger();
-        dialog = openDialogs().value(0);
+        dialog = topLevelWidgetsOf<ResizeWorkspace>().value(0);
         QVERIFY(dialog);
         delete window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

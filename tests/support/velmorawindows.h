@@ -6,14 +6,24 @@
 #include <QList>
 #include <QPointer>
 
+// The top-level widgets of one class that are open now (main windows, dialogs).
+template <typename T>
+QList<T*> topLevelWidgetsOf()
+{
+    QList<T*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* typed = qobject_cast<T*>(widget))
+            found << typed;
+    return found;
+}
+
 // Deletes every main window still open, so that a test leaves no top-level widget behind.
 inline void deleteAllVelmoraWindows()
 {
     // A window takes other top-level widgets (its recent-files menu) with it.
     QList<QPointer<VelmoraWindow>> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<VelmoraWindow*>(widget))
-            windows << window;
+    for (VelmoraWindow* window : topLevelWidgetsOf<VelmoraWindow>())
+        windows << window;
     for (const QPointer<VelmoraWindow>& window : windows)
         delete window.data();
 }
