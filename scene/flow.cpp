@@ -2,6 +2,7 @@
 
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
+#include "scene/safetextdocument.h"
 
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -564,7 +565,7 @@ void Flow::paintDescription(QPainter* painter)
     // The shown description is part of the hit shape, so its changes are geometry changes.
     if (html != m_descriptionHtml) {
         prepareGeometryChange();
-        m_textItem->setHtml(html);
+        SafeTextDocument::setHtml(m_textItem, html);
         m_descriptionHtml = html;
     }
     const bool placed = getTextMovable() && getTextPosition() != libQuend::Point(0, 0);

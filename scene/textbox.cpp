@@ -1,6 +1,7 @@
 #include "scene/textbox.h"
 
 #include "scene/functionalmodel.h"
+#include "scene/safetextdocument.h"
 
 #include <QStyleOptionGraphicsItem>
 
@@ -31,7 +32,7 @@ void TextBox::setHtmlText(const std::string& html)
 {
     prepareGeometryChange();
     libQuend::TextBox::setHtmlText(html);
-    m_textItem.setHtml(QString::fromStdString(html));
+    SafeTextDocument::setHtml(&m_textItem, QString::fromStdString(html));
     update();
 }
 

@@ -3,9 +3,11 @@
 #include "scene/flow.h"
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
+#include "scene/safetextdocument.h"
 
 #include <QGraphicsTextItem>
 #include <QKeyEvent>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QtTest>
 
@@ -479,6 +481,19 @@ private slots:
         scenetest::renderScene(&model);
         QCOMPARE(flow->getTextItem()->toPlainText(), QTextDocumentFragment::fromHtml(html).toPlainText());
         QCOMPARE(flow->getTextItem()->scenePos(), QPointF(150, 100));
+    }
+
+    void aDescriptionNeverReadsTheFilesItNames()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        Flow* flow = model.addFlow(libQuend::Energy, QPointF(50, 100), QPointF(250, 100));
+        flow->setName("Heat");
+        flow->setDescription("<img src=\"/dev/zero\"/>");
+        flow->setDisplayText(true);
+        scenetest::renderScene(&model);
+        const QVariant shown =
+            flow->getTextItem()->document()->resource(QTextDocument::ImageResource, QUrl("/dev/zero"));
+        QCOMPARE(shown.value<QImage>(), SafeTextDocument::brokenImageMark());
     }
 
     void aHiddenDescriptionIsNotPartOfTheFlow()

@@ -1,12 +1,50 @@
 #include "scenetest.h"
 
 #include "scene/functionalmodel.h"
+#include "scene/safetextdocument.h"
 #include "scene/textbox.h"
 
+#include <QBuffer>
 #include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using scenetest::ScenePointer;
+
+namespace {
+
+QImage redSquare()
+{
+    QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    return image;
+}
+
+QString pngDataUrl(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+// The image the text box's document holds for the source, once the box has been drawn.
+QImage shownImage(const QString& source, const QString& folder)
+{
+    FunctionalModel model(nullptr, nullptr);
+    TextBox* box = model.addTextBox(QPointF(10, 10));
+    box->setHtmlText(QStringLiteral("<p>before<img src=\"%1\"/>after</p>").arg(source).toStdString());
+    // Relative names would resolve against the model's folder if anything resolved them.
+    const_cast<QTextDocument*>(box->getTextItem().document())->setBaseUrl(QUrl::fromLocalFile(folder + "/"));
+    scenetest::renderScene(&model);
+    return box->getTextItem().document()->resource(QTextDocument::ImageResource, QUrl(source)).value<QImage>();
+}
+
+} // namespace
 
 class TestTextBox : public QObject
 {
@@ -120,6 +158,68 @@ private slots:
         QCoreApplication::sendEvent(&model, &press);
         QCOMPARE(box->getHtmlText(), std::string("<i>Text</i>"));
         QCOMPARE(box->pos(), QPointF(100, 100));
+    }
+
+    void imagesComeOnlyFromDataUrlsAndResources_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("a FIFO, which would block the reader") << "FIFO" << true;
+        QTest::newRow("an endless device") << "/dev/zero" << true;
+        QTest::newRow("a real picture beside the model, by path") << "PNG" << true;
+        QTest::newRow("a real picture beside the model, by file URL") << "PNG-URL" << true;
+        QTest::newRow("a real picture beside the model, by relative name") << "picture.png" << true;
+        QTest::newRow("the network") << "http://127.0.0.1:9/picture.png" << true;
+        QTest::newRow("a small data URL") << "DATA" << false;
+        QTest::newRow("a data URL over the limit") << "BIG-DATA" << true;
+        QTest::newRow("a data URL that is no picture") << "data:image/png;base64,AAAA" << true;
+        QTest::newRow("the program's own resource") << "qrc:/icons/velmora.png" << false;
+    }
+
+    void imagesComeOnlyFromDataUrlsAndResources()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, broken);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString picture = folder.filePath("picture.png");
+        QVERIFY(redSquare().save(picture));
+        const QString fifo = folder.filePath("fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+        if (source == "FIFO")
+            source = fifo;
+        else if (source == "PNG")
+            source = picture;
+        else if (source == "PNG-URL")
+            source = QUrl::fromLocalFile(picture).toString();
+        else if (source == "DATA")
+            source = pngDataUrl(redSquare());
+        else if (source == "BIG-DATA")
+            source = "data:application/octet-stream;base64,"
+                + QString::fromLatin1(QByteArray(SafeTextDocument::MaximumDataBytes + 3, 'x').toBase64());
+
+        const QImage image = shownImage(source, folder.path());
+        QCOMPARE(image == SafeTextDocument::brokenImageMark(), broken);
+        QVERIFY(!image.isNull());
+        if (source.startsWith("data:image/png") && !broken)
+            QCOMPARE(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), redSquare());
+    }
+
+    void styleSheetsAreNeverReadFromFiles()
+    {
+        QTemporaryDir folder;
+        QFile css(folder.filePath("style.css"));
+        QVERIFY(css.open(QIODevice::WriteOnly));
+        css.write("p { color: red; }");
+        css.close();
+        FunctionalModel model(nullptr, nullptr);
+        TextBox* box = model.addTextBox(QPointF(10, 10));
+        box->setHtmlText(QStringLiteral("<link rel=\"stylesheet\" href=\"%1\"/><p>plain</p>")
+                             .arg(css.fileName())
+                             .toStdString());
+        scenetest::renderScene(&model);
+        QVERIFY(!box->getTextItem().document()->resource(QTextDocument::StyleSheetResource, QUrl(css.fileName())).isValid());
     }
 
     void removingATextBoxDeletesIt()
