@@ -99,9 +99,18 @@ int CommandLine::run(std::FILE* out, std::FILE* err) const
     const QCommandLineOption exportOption(
         QStringLiteral("export"),
         QStringLiteral("Writes MODEL as an image to OUTPUT without opening a window. The suffix of OUTPUT "
-                       "chooses the format: .png (three pixels per model unit), .svg or .pdf."),
+                       "chooses the format: .png, .svg or .pdf."),
         QStringLiteral("OUTPUT"));
     parser.addOption(exportOption);
+    const QCommandLineOption scaleOption(
+        QStringLiteral("scale"),
+        QStringLiteral("Pixels per model unit of a PNG export (default 3). A picture too large to write "
+                       "is drawn at the largest scale that fits, with a warning."),
+        QStringLiteral("S"));
+    parser.addOption(scaleOption);
+    const QCommandLineOption noGridOption(QStringLiteral("no-grid"),
+                                          QStringLiteral("Leaves the background grid out of the export."));
+    parser.addOption(noGridOption);
     parser.addPositionalArgument(QStringLiteral("MODEL"), QStringLiteral("The model file (.velmora)."),
                                  QStringLiteral("[MODEL]"));
 
@@ -128,10 +137,20 @@ int CommandLine::run(std::FILE* out, std::FILE* err) const
     if (models.size() != 1)
         return usageError(err, models.isEmpty() ? QStringLiteral("--export needs the model file to read.")
                                                 : QStringLiteral("--export reads one model file."));
-    return exportModel(outputs.first(), models.first(), err);
+    WorkspaceImage::Options options;
+    if (parser.isSet(scaleOption)) {
+        bool ok = false;
+        options.scale = parser.value(scaleOption).toDouble(&ok);
+        if (!ok || !(options.scale > 0) || options.scale > 100)
+            return usageError(err, QStringLiteral("--scale takes a number above 0 and at most 100, not \"%1\".")
+                                       .arg(parser.value(scaleOption)));
+    }
+    options.grid = !parser.isSet(noGridOption);
+    return exportModel(outputs.first(), models.first(), options, err);
 }
 
-int CommandLine::exportModel(const QString& output, const QString& model, std::FILE* err)
+int CommandLine::exportModel(const QString& output, const QString& model, const WorkspaceImage::Options& options,
+                             std::FILE* err)
 {
     const QString format = QFileInfo(output).suffix().toLower();
     if (!exportFormats.contains(format))
@@ -165,9 +184,12 @@ int CommandLine::exportModel(const QString& output, const QString& model, std::F
     scene.resize(QSizeF());
 
     QString error;
-    if (!WorkspaceImage::write(&scene, output, format, &error)) {
+    QString notice;
+    if (!WorkspaceImage::write(&scene, output, format, options, &error, &notice)) {
         complain(err, QString(), error);
         return Failure;
     }
+    if (!notice.isEmpty())
+        complain(err, output, notice);
     return Success;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/workspaceimage.h"
+
 #include <QStringList>
 
 #include <cstdio>
@@ -8,7 +10,8 @@
 // model as an image without a window, and the usual help and version answers.
 //
 //   velmora [MODEL]                  opens the editor (on MODEL)
-//   velmora --export OUTPUT MODEL    writes MODEL as PNG, SVG or PDF by OUTPUT's suffix
+//   velmora --export OUTPUT [--scale S] [--no-grid] MODEL
+//                                    writes MODEL as PNG, SVG or PDF by OUTPUT's suffix
 //   velmora --help | --version
 class CommandLine
 {
@@ -34,7 +37,8 @@ public:
 
 private:
     // Reads the model and writes its image; the format comes from the output's suffix.
-    static int exportModel(const QString& output, const QString& model, std::FILE* err);
+    static int exportModel(const QString& output, const QString& model, const WorkspaceImage::Options& options,
+                           std::FILE* err);
 
     QStringList m_arguments;
 };

@@ -4,27 +4,56 @@
 #include "app/version.h"
 #include "app/workspaceimage.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
+
+#include <algorithm>
 
 void VelmoraWindow::fileExport()
 {
-    QString fileName = QFileDialog::getSaveFileName(this, tr("Export"), QString());
+    struct Kind
+    {
+        QString filter;
+        QString suffix;
+    };
+    const QList<Kind> kinds = {{tr("PNG image (*.png)"), QStringLiteral("png")},
+                               {tr("SVG drawing (*.svg)"), QStringLiteral("svg")},
+                               {tr("PDF document (*.pdf)"), QStringLiteral("pdf")}};
+    QStringList filters;
+    for (const Kind& kind : kinds)
+        filters << kind.filter;
+
+    QSettings settings;
+    const QString folder = settings.value(QStringLiteral("exportFolder"), QDir::currentPath()).toString();
+    QString chosenFilter = filters.first();
+    QString fileName =
+        QFileDialog::getSaveFileName(this, tr("Export"), folder, filters.join(QLatin1String(";;")), &chosenFilter);
     if (fileName.isEmpty())
         return;
-    bool suffixAdded = false;
-    if (!fileName.endsWith(QLatin1String(".png"), Qt::CaseSensitive)) {
-        fileName += QLatin1String(".png");
-        suffixAdded = true;
+    settings.setValue(QStringLiteral("exportFolder"), QFileInfo(fileName).absolutePath());
+
+    // A name that already says the format keeps it; any other gets the chosen filter's suffix.
+    QString format = QFileInfo(fileName).suffix().toLower();
+    const bool known = std::any_of(kinds.begin(), kinds.end(), [&](const Kind& k) { return k.suffix == format; });
+    if (!known) {
+        format = kinds.first().suffix;
+        for (const Kind& kind : kinds)
+            if (kind.filter == chosenFilter)
+                format = kind.suffix;
+        fileName += QLatin1Char('.') + format;
     }
 
-    const QImage image = WorkspaceImage::render(m_model);
-    if (image.isNull())
-        QMessageBox::information(this, tr("Velmora"), tr("Image is NULL!"), QMessageBox::Ok);
-
-    if (!image.save(fileName, suffixAdded ? "PNG" : nullptr, -1))
-        QMessageBox::information(this, tr("Velmora"), tr("Couldnt save. Please specify a valid file extention."),
-                                 QMessageBox::Ok);
+    WorkspaceImage::Options options;
+    options.grid = m_model->gridShown();
+    QString error;
+    QString notice;
+    if (!WorkspaceImage::write(m_model, fileName, format, options, &error, &notice))
+        QMessageBox::warning(this, tr("Velmora"), error, QMessageBox::Ok);
+    else if (!notice.isEmpty())
+        QMessageBox::information(this, tr("Velmora"), notice, QMessageBox::Ok);
 }
 
 void VelmoraWindow::toolbarOutputInfoToConsole()

@@ -240,10 +240,14 @@ private slots:
 
         auto* window = new VelmoraWindow(nullptr, coffeeMaker);
         QCOMPARE(window->getModel()->gridShown(), gridShown);
-        const QImage expected = WorkspaceImage::render(window->getModel());
+        const QString windowPath = m_folder->filePath(QStringLiteral("window.png"));
+        WorkspaceImage::Options options;
+        options.grid = gridShown;
+        QString error;
+        QVERIFY2(WorkspaceImage::write(window->getModel(), windowPath, "png", options, &error, nullptr), qPrintable(error));
         const QImage exported(path);
         QCOMPARE(exported.size(), coffeeMakerImage);
-        QCOMPARE(exported.convertToFormat(QImage::Format_RGB32), expected);
+        QCOMPARE(exported, QImage(windowPath));
     }
 
     // Text is sized in points: a vector device of another resolution than the image's draws
@@ -357,6 +361,61 @@ private slots:
         QCOMPARE(QImageReader(path).size(), QSize(1500, 1500));
     }
 
+    void scaleAndGridOptions_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("as before") << QStringList{} << QSize(1500, 1500) << true;
+        QTest::newRow("one pixel per unit") << QStringList{"--scale", "1"} << QSize(500, 500) << true;
+        QTest::newRow("a fraction") << QStringList{"--scale=0.5"} << QSize(250, 250) << true;
+        QTest::newRow("without the grid") << QStringList{"--no-grid", "--scale", "2"} << QSize(1000, 1000) << false;
+    }
+
+    void scaleAndGridOptions()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QSize, size);
+        QFETCH(bool, grid);
+        const QString path = m_folder->filePath(QStringLiteral("out.png"));
+        const Result result = run(QStringList{"--export", path} + options + QStringList{write("small.velmora", smallModel)});
+        QVERIFY2(result.status == CommandLine::Success, qPrintable(result.err));
+        const QImage image(path);
+        QCOMPARE(image.size(), size);
+        // A grid line runs along scene x = 250, through a part of the picture with nothing else.
+        const qreal scale = size.width() / 500.0;
+        const QPoint onTheLine(qRound(250 * scale), qRound(400 * scale));
+        QCOMPARE(image.pixel(onTheLine) != qRgb(255, 255, 255), grid);
+    }
+
+    // A picture past what can be written is drawn smaller, and the user is told so.
+    void aTooLargePictureIsDrawnSmallerWithAWarning()
+    {
+        const QByteArray wide = R"(<velmora version="5"><functionmodel width="40000" height="300">
+            <function x="100" y="100" width="80" height="40" functionality="Store"/>
+        </functionmodel></velmora>)";
+        const QString path = m_folder->filePath(QStringLiteral("wide.png"));
+        const Result result = run({"--export", path, "--no-grid", write("wide.velmora", wide)});
+        QVERIFY2(result.status == CommandLine::Success, qPrintable(result.err));
+        QVERIFY2(result.err.contains(QLatin1String("120000 x 900")), qPrintable(result.err));
+        QImageReader reader(path);
+        QCOMPARE(reader.size().width(), WorkspaceImage::MaximumSide);
+        QVERIFY(reader.size().height() < 900);
+    }
+
+    // Whatever reaches past the workspace's edge is part of the picture.
+    void theExportHoldsWhatIsDrawnPastTheWorkspace()
+    {
+        const QByteArray model = R"(<velmora version="5"><functionmodel width="300" height="200">
+            <textbox x="250" y="180"><![CDATA[<p>Object Material driven screw</p>]]></textbox>
+        </functionmodel></velmora>)";
+        const QString path = m_folder->filePath(QStringLiteral("past.png"));
+        const Result result = run({"--export", path, "--scale", "1", write("past.velmora", model)});
+        QVERIFY2(result.status == CommandLine::Success, qPrintable(result.err));
+        const QSize size = QImageReader(path).size();
+        QVERIFY2(size.width() > 300 && size.height() > 200, qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
+    }
+
     void wrongUsageExitsWithTwo_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -372,6 +431,9 @@ private slots:
         QTest::newRow("no suffix") << QStringList{"--export", "out", "small.velmora"} << ".png, .svg or .pdf";
         QTest::newRow("unknown option") << QStringList{"--frobnicate", "small.velmora"} << "frobnicate";
         QTest::newRow("model without export") << QStringList{"-", "small.velmora"} << "--export";
+        QTest::newRow("scale that is no number") << QStringList{"--export", "out.png", "--scale", "big", "small.velmora"}
+                                                 << "--scale";
+        QTest::newRow("scale of zero") << QStringList{"--export", "out.png", "--scale", "0", "small.velmora"} << "--scale";
     }
 
     void wrongUsageExitsWithTwo()

@@ -96,7 +96,7 @@ void exportThroughMenu(VelmoraWindow* window)
     exportAction->trigger();
 }
 
-const QString couldntSave = QStringLiteral("Velmora|Couldnt save. Please specify a valid file extention.");
+const QString filters = QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
 
 // True when every pixel of the rectangle is white.
 bool allWhite(const QImage& image, const QRect& area)
@@ -148,8 +148,23 @@ private slots:
         exportThroughMenu(window);
         QCOMPARE(answerer.dialogTitle, QStringLiteral("Export"));
         QCOMPARE(answerer.dialogFolder, QDir::currentPath());
+        QCOMPARE(answerer.dialogFilter, filters);
         QVERIFY(answerer.boxes.isEmpty());
         QCOMPARE(findAction(window, QStringLiteral("Export..."))->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+    }
+
+    void theNextExportStartsInTheLastFolder()
+    {
+        QTemporaryDir folder;
+        auto* window = newWindow();
+        {
+            DialogAnswerer answerer(folder.filePath(QStringLiteral("first.png")));
+            exportThroughMenu(window);
+            QVERIFY2(answerer.boxes.isEmpty(), qPrintable(answerer.boxes.join('\n')));
+        }
+        DialogAnswerer answerer{QString()};
+        exportThroughMenu(window);
+        QCOMPARE(answerer.dialogFolder, QDir(folder.path()).canonicalPath());
     }
 
     void imageIsThreeTimesTheTruncatedWorkspace_data()
@@ -181,21 +196,25 @@ private slots:
         QCOMPARE(reader.size(), image);
     }
 
-    void nameGetsPngAddedUnlessItEndsInPng_data()
+    void theNameSaysTheFormatOrGetsTheFiltersSuffix_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("start");
 
-        QTest::newRow("no suffix") << "drawing" << "drawing.png";
-        QTest::newRow("another image suffix") << "drawing.jpg" << "drawing.jpg.png";
-        QTest::newRow("png in capitals is another suffix") << "drawing.PNG" << "drawing.PNG.png";
-        QTest::newRow("png kept as it is") << "drawing.png" << "drawing.png";
+        QTest::newRow("no suffix") << "drawing" << "drawing.png" << QByteArray("\x89PNG");
+        QTest::newRow("another image suffix") << "drawing.jpg" << "drawing.jpg.png" << QByteArray("\x89PNG");
+        QTest::newRow("png in capitals") << "drawing.PNG" << "drawing.PNG" << QByteArray("\x89PNG");
+        QTest::newRow("png kept as it is") << "drawing.png" << "drawing.png" << QByteArray("\x89PNG");
+        QTest::newRow("svg") << "drawing.svg" << "drawing.svg" << QByteArray("<?xml");
+        QTest::newRow("pdf") << "drawing.pdf" << "drawing.pdf" << QByteArray("%PDF");
     }
 
-    void nameGetsPngAddedUnlessItEndsInPng()
+    void theNameSaysTheFormatOrGetsTheFiltersSuffix()
     {
         QFETCH(QString, typed);
         QFETCH(QString, written);
+        QFETCH(QByteArray, start);
 
         QTemporaryDir folder;
         auto* window = newWindow();
@@ -204,7 +223,9 @@ private slots:
 
         QVERIFY2(answerer.boxes.isEmpty(), qPrintable(answerer.boxes.join('\n')));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
-        QCOMPARE(QImageReader(folder.filePath(written)).format(), QByteArray("png"));
+        QFile file(folder.filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(start.size()) == start);
     }
 
     void imageShowsTheGridOnlyWhenItIsDisplayed_data()
@@ -248,7 +269,7 @@ private slots:
         QVERIFY(allWhite(image, QRect(3 * 400, 3 * 400, 3 * 90, 3 * 90)));
     }
 
-    void workspaceUnderOneUnitSaysImageIsNullAndWritesNothing()
+    void workspaceUnderOneUnitSaysSoAndWritesNothing()
     {
         auto* window = newWindow();
         window->getModel()->setSceneRect(0, 0, 0.5, 400);
@@ -256,19 +277,20 @@ private slots:
         DialogAnswerer answerer(name);
         exportThroughMenu(window);
 
-        QCOMPARE(answerer.boxes, (QStringList{QStringLiteral("Velmora|Image is NULL!"), couldntSave}));
-        QCOMPARE(answerer.lastIcon, QMessageBox::Information);
+        QCOMPARE(answerer.boxes,
+                 QStringList{QStringLiteral("Velmora|Nothing to export: the workspace is smaller than one unit.")});
+        QCOMPARE(answerer.lastIcon, QMessageBox::Warning);
         QVERIFY(!QFile::exists(name));
     }
 
-    void folderThatCannotBeWrittenSaysCouldntSave_data()
+    void folderThatCannotBeWrittenSaysSo_data()
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("folder that does not exist") << "missing/drawing.png";
         QTest::newRow("folder that is a file") << "plain-file/drawing.png";
     }
 
-    void folderThatCannotBeWrittenSaysCouldntSave()
+    void folderThatCannotBeWrittenSaysSo()
     {
         QFETCH(QString, name);
 
@@ -281,7 +303,9 @@ private slots:
         DialogAnswerer answerer(folder.filePath(name));
         exportThroughMenu(window);
 
-        QCOMPARE(answerer.boxes, QStringList{couldntSave});
+        QCOMPARE(answerer.boxes.size(), 1);
+        QVERIFY2(answerer.boxes.first().startsWith(QStringLiteral("Velmora|Cannot write file ") + folder.filePath(name)),
+                 qPrintable(answerer.boxes.first()));
         QCOMPARE(answerer.lastButtons.size(), 1);
         QVERIFY(!QFile::exists(folder.filePath(name)));
     }
