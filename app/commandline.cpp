@@ -3,13 +3,16 @@
 #include "app/consoleguiinterface.h"
 #include "app/version.h"
 #include "app/workspaceimage.h"
+#include "fileformat/modeldocument.h"
 #include "fileformat/velmoraxmlhandler.h"
+#include "layout/modelarranger.h"
 #include "scene/functionalmodel.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -111,6 +114,12 @@ int CommandLine::run(std::FILE* out, std::FILE* err) const
     const QCommandLineOption noGridOption(QStringLiteral("no-grid"),
                                           QStringLiteral("Leaves the background grid out of the export."));
     parser.addOption(noGridOption);
+    const QCommandLineOption arrangeOption(
+        QStringLiteral("arrange"),
+        QStringLiteral("Arranges MODEL from left to right along its flows and writes it to OUTPUT without "
+                       "opening a window."),
+        QStringLiteral("OUTPUT"));
+    parser.addOption(arrangeOption);
     parser.addPositionalArgument(QStringLiteral("MODEL"), QStringLiteral("The model file (.velmora)."),
                                  QStringLiteral("[MODEL]"));
 
@@ -126,17 +135,23 @@ int CommandLine::run(std::FILE* out, std::FILE* err) const
         say(out, QCoreApplication::applicationName() + QLatin1Char(' ') + velmoraVersion());
         return Success;
     }
-    if (!parser.isSet(exportOption))
-        return usageError(err, QStringLiteral("Nothing to do: export with --export OUTPUT MODEL, "
-                                              "or give only a model file to open it."));
+    if (parser.isSet(exportOption) && parser.isSet(arrangeOption))
+        return usageError(err, QStringLiteral("Give either --export or --arrange, not both."));
+    if (!parser.isSet(exportOption) && !parser.isSet(arrangeOption))
+        return usageError(err, QStringLiteral("Nothing to do: export with --export OUTPUT MODEL, arrange with "
+                                              "--arrange OUTPUT MODEL, or give only a model file to open it."));
 
-    const QStringList outputs = parser.values(exportOption);
+    const bool arranging = parser.isSet(arrangeOption);
+    const QString optionName = arranging ? QStringLiteral("--arrange") : QStringLiteral("--export");
+    const QStringList outputs = parser.values(arranging ? arrangeOption : exportOption);
     if (outputs.size() > 1)
-        return usageError(err, QStringLiteral("--export takes one output file."));
+        return usageError(err, QStringLiteral("%1 takes one output file.").arg(optionName));
     const QStringList models = parser.positionalArguments();
     if (models.size() != 1)
-        return usageError(err, models.isEmpty() ? QStringLiteral("--export needs the model file to read.")
-                                                : QStringLiteral("--export reads one model file."));
+        return usageError(err, models.isEmpty() ? QStringLiteral("%1 needs the model file to read.").arg(optionName)
+                                                : QStringLiteral("%1 reads one model file.").arg(optionName));
+    if (arranging)
+        return arrangeModel(outputs.first(), models.first(), err);
     WorkspaceImage::Options options;
     if (parser.isSet(scaleOption)) {
         bool ok = false;
@@ -156,32 +171,11 @@ int CommandLine::exportModel(const QString& output, const QString& model, const 
     if (!exportFormats.contains(format))
         return usageError(err, QStringLiteral("%1: the output must end in .png, .svg or .pdf.").arg(output));
 
-    QFile file(model);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        complain(err, QString(), QStringLiteral("Cannot read file %1:\n%2.").arg(model, file.errorString()));
-        return Failure;
-    }
-
-    bool parseError = false;
-    auto report = [&](const QString& title, const QString& text) {
-        Q_UNUSED(title);
-        if (text.startsWith(parseErrorPrefix))
-            parseError = true;
-        complain(err, model, text);
-    };
-
     // The host services outlive the scene: the scene's plugins may still call them while it goes.
     ConsoleGuiInterface gui([&](const QString& title, const QString& text) { complain(err, title, text); });
     FunctionalModel scene(nullptr, &gui);
-    VelmoraXmlHandler handler(nullptr, &scene);
-    handler.setMessageSink(report);
-    const bool whole = handler.parse(&file);
-    file.close();
-    if (!whole || parseError)
+    if (!readModel(model, &scene, err))
         return Failure;
-
-    // As the editor does after a load: the workspace grows to hold everything read.
-    scene.resize(QSizeF());
 
     QString error;
     QString notice;
@@ -192,4 +186,53 @@ int CommandLine::exportModel(const QString& output, const QString& model, const 
     if (!notice.isEmpty())
         complain(err, output, notice);
     return Success;
+}
+
+int CommandLine::arrangeModel(const QString& output, const QString& model, std::FILE* err)
+{
+    ConsoleGuiInterface gui([&](const QString& title, const QString& text) { complain(err, title, text); });
+    FunctionalModel scene(nullptr, &gui);
+    if (!readModel(model, &scene, err))
+        return Failure;
+
+    if (!ModelArranger::arrangeNow(&scene, {})) {
+        complain(err, model, QStringLiteral("The model could not be arranged."));
+        return Failure;
+    }
+
+    // Written whole or not at all: a failed run never leaves half a model behind.
+    QSaveFile out(output);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text) || !writeModelDocument(&out, scene) || !out.commit()) {
+        complain(err, QString(), QStringLiteral("Cannot write file %1:\n%2.").arg(output, out.errorString()));
+        return Failure;
+    }
+    return Success;
+}
+
+bool CommandLine::readModel(const QString& model, FunctionalModel* scene, std::FILE* err)
+{
+    QFile file(model);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        complain(err, QString(), QStringLiteral("Cannot read file %1:\n%2.").arg(model, file.errorString()));
+        return false;
+    }
+
+    bool parseError = false;
+    auto report = [&](const QString& title, const QString& text) {
+        Q_UNUSED(title);
+        if (text.startsWith(parseErrorPrefix))
+            parseError = true;
+        complain(err, model, text);
+    };
+
+    VelmoraXmlHandler handler(nullptr, scene);
+    handler.setMessageSink(report);
+    const bool whole = handler.parse(&file);
+    file.close();
+    if (!whole || parseError)
+        return false;
+
+    // As the editor does after a load: the workspace grows to hold everything read.
+    scene->resize(QSizeF());
+    return true;
 }

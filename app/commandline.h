@@ -6,12 +6,15 @@
 
 #include <cstdio>
 
+class FunctionalModel;
+
 // What the command line asks for beyond a model file to open in the editor: exporting a
 // model as an image without a window, and the usual help and version answers.
 //
 //   velmora [MODEL]                  opens the editor (on MODEL)
 //   velmora --export OUTPUT [--scale S] [--no-grid] MODEL
 //                                    writes MODEL as PNG, SVG or PDF by OUTPUT's suffix
+//   velmora --arrange OUTPUT MODEL   writes MODEL arranged from left to right to OUTPUT
 //   velmora --help | --version
 class CommandLine
 {
@@ -36,9 +39,14 @@ public:
     int run(std::FILE* out, std::FILE* err) const;
 
 private:
+    // Reads a model file into the scene, reporting every problem on err; false when the file
+    // could not be read whole.
+    static bool readModel(const QString& model, FunctionalModel* scene, std::FILE* err);
     // Reads the model and writes its image; the format comes from the output's suffix.
     static int exportModel(const QString& output, const QString& model, const WorkspaceImage::Options& options,
                            std::FILE* err);
+    // Reads the model, arranges all of it and writes the model document.
+    static int arrangeModel(const QString& output, const QString& model, std::FILE* err);
 
     QStringList m_arguments;
 };

@@ -134,6 +134,7 @@ void VelmoraWindow::setupActions()
     m_fileMenu = menuBar()->addMenu(tr("File"));
     m_editMenu = menuBar()->addMenu(tr("Edit"));
     m_viewMenu = menuBar()->addMenu(tr("View"));
+    m_arrangeMenu = menuBar()->addMenu(tr("Arrange"));
     m_windowMenu = menuBar()->addMenu(tr("Window"));
     m_pluginsMenu = menuBar()->addMenu(tr("Plugins"));
     m_helpMenu = menuBar()->addMenu(tr("Help"));
@@ -223,6 +224,7 @@ void VelmoraWindow::setupActions()
     m_windowMenu->addAction(m_palletDock->toggleViewAction());
     m_windowMenu->addAction(m_dictionaryDock->toggleViewAction());
 
+    setupArrangeMenu();
     recreatePluginMenu(nullptr);
 
     m_helpMenu->addAction(m_aboutAction);

@@ -12,6 +12,7 @@
 
 class Canvas;
 class Dictionary;
+class ModelGeometry;
 class Pallet;
 class QAbstractButton;
 class QAction;
@@ -92,6 +93,8 @@ private slots:
     void openAt(QAction* action);
     void rebuildRecentMenu();
     void addRecentFile(QString filename);
+    void arrangeModel();
+    void arrangeSelection();
 
 private:
     // Writes the document to the file; on success it becomes the window's file.
@@ -110,6 +113,13 @@ private:
     void startIconDrag();
     void showPathMenu();
 
+    // Arrange menu (velmorawindowarrange.cpp).
+    void setupArrangeMenu();
+    void updateArrangeActions();
+    void startArrange(const QList<libQuend::Function*>& scope);
+    // The one place an arrangement reaches the model, so that it can become an undoable edit.
+    void applyArrangement(const ModelGeometry& before, const ModelGeometry& after);
+
     // Built first: the scene hands it to the library model, which keeps it for its plugins,
     // so it must outlive the scene.
     GuiInterface m_gui;
@@ -122,6 +132,7 @@ private:
     QMenu* m_editMenu = nullptr;
     QMenu* m_viewMenu = nullptr;
     QMenu* m_windowMenu = nullptr;
+    QMenu* m_arrangeMenu = nullptr;
     QMenu* m_pluginsMenu = nullptr;
     QMenu* m_helpMenu = nullptr;
 
@@ -144,6 +155,9 @@ private:
     QAction* m_drawFlowsAction = nullptr;
     QAction* m_selectionToolAction = nullptr;
     QAction* m_removeAction = nullptr;
+    QAction* m_arrangeModelAction = nullptr;
+    QAction* m_arrangeSelectionAction = nullptr;
+    bool m_arranging = false;
 
     std::array<QAbstractButton*, ToolbarButtonCount> m_toolbarButtons{};
 

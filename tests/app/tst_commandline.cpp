@@ -333,6 +333,62 @@ private slots:
         QCOMPARE(present, expected);
     }
 
+    // What a script tidying a folder of models relies on: the arranged file, arranged again,
+    // comes out byte for byte the same.
+    void arrangeWritesAModelThatStaysArranged()
+    {
+        const QString messy = QStringLiteral(VELMORA_ARRANGE_DATA "/kettle-messy.velmora");
+        const QString once = m_folder->filePath(QStringLiteral("once.velmora"));
+        const QString twice = m_folder->filePath(QStringLiteral("twice.velmora"));
+
+        Result result = run({"--arrange", once, messy});
+        QCOMPARE(result.status, int(CommandLine::Success));
+        const QByteArray arranged = read(once);
+        QVERIFY(arranged.contains("<functionmodel"));
+        QVERIFY(arranged != read(messy));
+        QCOMPARE(arranged.count("<function "), read(messy).count("<function "));
+
+        result = run({"--arrange", twice, once});
+        QCOMPARE(result.status, int(CommandLine::Success));
+        QCOMPARE(read(twice), arranged);
+    }
+
+    void arrangeFailuresExitWithOneAndLeaveTheOutputAlone_data()
+    {
+        QTest::addColumn<QByteArray>("model");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("model that cannot be read") << QByteArray() << "out.velmora" << "Cannot read file";
+        QTest::newRow("model that is not well-formed")
+            << QByteArray("<velmora version=\"5\"><functionmodel") << "out.velmora" << "Parse error at line";
+        QTest::newRow("output folder that does not exist") << smallModel << "missing/out.velmora"
+                                                           << "Cannot write file";
+    }
+
+    void arrangeFailuresExitWithOneAndLeaveTheOutputAlone()
+    {
+        QFETCH(QByteArray, model);
+        QFETCH(QString, output);
+        QFETCH(QString, message);
+
+        const QString modelPath = model.isNull() ? m_folder->filePath(QStringLiteral("absent.velmora"))
+                                                 : write(QStringLiteral("model.velmora"), model);
+        const QString outputPath = m_folder->filePath(output);
+        const QByteArray earlier("an earlier model");
+        const bool outputCanExist = QFileInfo(outputPath).dir() == QDir(m_folder->path());
+        if (outputCanExist)
+            QVERIFY(!write(output, earlier).isEmpty());
+
+        const Result result = run({"--arrange", outputPath, modelPath});
+        QCOMPARE(result.status, int(CommandLine::Failure));
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        if (outputCanExist)
+            QCOMPARE(read(outputPath), earlier);
+        else
+            QVERIFY(!QFile::exists(outputPath));
+    }
+
     void warningsOfTheReaderStillExport_data()
     {
         QTest::addColumn<QByteArray>("model");
@@ -431,6 +487,9 @@ private slots:
         QTest::newRow("no suffix") << QStringList{"--export", "out", "small.velmora"} << ".png, .svg or .pdf";
         QTest::newRow("unknown option") << QStringList{"--frobnicate", "small.velmora"} << "frobnicate";
         QTest::newRow("model without export") << QStringList{"-", "small.velmora"} << "--export";
+        QTest::newRow("export and arrange at once")
+            << QStringList{"--export", "out.png", "--arrange", "out.velmora", "small.velmora"} << "either";
+        QTest::newRow("arrange without model") << QStringList{"--arrange", "out.velmora"} << "--arrange needs";
         QTest::newRow("scale that is no number") << QStringList{"--export", "out.png", "--scale", "big", "small.velmora"}
                                                  << "--scale";
         QTest::newRow("scale of zero") << QStringList{"--export", "out.png", "--scale", "0", "small.velmora"} << "--scale";

@@ -193,13 +193,14 @@ private slots:
         QStringList titles;
         for (QAction* action : window->menuBar()->actions())
             titles << action->text();
-        QCOMPARE(titles, (QStringList{"File", "Edit", "View", "Window", "Plugins", "Help"}));
+        QCOMPARE(titles, (QStringList{"File", "Edit", "View", "Arrange", "Window", "Plugins", "Help"}));
 
         QCOMPARE(entries(findMenu(window, "File")),
                  (QStringList{"New", "Open...", "Open Recent File", "Save...", "Save As...", "Export...", "-",
                               "Configure...", "-", "Close", "Quit"}));
         QCOMPARE(entries(findMenu(window, "Edit")), (QStringList{"Cut", "Copy", "Paste"}));
         QCOMPARE(entries(findMenu(window, "View")), (QStringList{"Zoom In", "Zoom Out", "Reset Zoom"}));
+        QCOMPARE(entries(findMenu(window, "Arrange")), (QStringList{"Arrange Model", "Arrange Selection"}));
         QCOMPARE(entries(findMenu(window, "Window")),
                  (QStringList{"Resize Workspace...", "-", "Pallet", "Dictionary"}));
         QCOMPARE(entries(findMenu(window, "Plugins")), (QStringList{"Manage Plugins...", "-"}));

@@ -1,0 +1,108 @@
+#include "app/arrangerunner.h"
+
+#include "layout/modelarranger.h"
+#include "scene/functionalmodel.h"
+
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+// Workers of every runner, running or about to be deleted; touched on the GUI thread only.
+QList<QPointer<QThread>>& workers()
+{
+    static QList<QPointer<QThread>> list;
+    return list;
+}
+
+} // namespace
+
+ArrangeRunner::ArrangeRunner(FunctionalModel* model, const QList<libQuend::Function*>& scope, QWidget* window)
+    : QObject(window)
+    , m_model(model)
+    , m_window(window)
+    , m_arranger(std::make_shared<ModelArranger>(*model, scope))
+    , m_cancelled(std::make_shared<std::atomic<bool>>(false))
+    , m_succeeded(std::make_shared<std::atomic<bool>>(false))
+{
+}
+
+ArrangeRunner::~ArrangeRunner()
+{
+    // A worker still running keeps its own share of the copy and the flag, and its result is
+    // thrown away.
+    m_cancelled->store(true);
+    delete m_dialog;
+}
+
+void ArrangeRunner::start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    std::shared_ptr<ModelArranger> arranger = m_arranger;
+    std::shared_ptr<std::atomic<bool>> cancelled = m_cancelled;
+    std::shared_ptr<std::atomic<bool>> succeeded = m_succeeded;
+    QThread* worker = QThread::create([arranger, cancelled, succeeded] {
+        succeeded->store(arranger->compute(cancelled.get()));
+    });
+    // The thread object belongs to no one but itself, so that it outlives this runner and
+    // its window when they go first.
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, &ArrangeRunner::workerDone);
+    workers().removeAll(QPointer<QThread>());
+    workers().append(worker);
+    QTimer::singleShot(DialogDelayMs, this, &ArrangeRunner::showDialog);
+    worker->start(QThread::LowPriority);
+}
+
+void ArrangeRunner::waitForWorkers()
+{
+    for (const QPointer<QThread>& worker : workers())
+        if (worker)
+            worker->wait();
+}
+
+void ArrangeRunner::cancel()
+{
+    if (!m_running || m_cancelled->load())
+        return;
+    m_cancelled->store(true);
+    // The worker cannot be stopped inside Graphviz; we stop waiting for it.
+    m_running = false;
+    if (m_dialog)
+        m_dialog->hide();
+    emit finished(false);
+    deleteLater();
+}
+
+void ArrangeRunner::showDialog()
+{
+    if (!m_running || m_dialog)
+        return;
+    m_dialog = new QProgressDialog(tr("Arranging %n function(s)...", nullptr, m_arranger->functionCount()),
+                                   tr("Cancel"), 0, 0, m_window);
+    m_dialog->setWindowTitle(tr("Arrange"));
+    m_dialog->setWindowModality(Qt::WindowModal);
+    m_dialog->setMinimumDuration(0);
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    connect(m_dialog, &QProgressDialog::canceled, this, &ArrangeRunner::cancel);
+    m_dialog->show();
+}
+
+void ArrangeRunner::workerDone()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    if (m_dialog)
+        m_dialog->hide();
+    const bool usable = !m_cancelled->load() && m_succeeded->load() && m_model
+        && m_arranger->after().refersOnlyTo(*m_model) && m_arranger->after() != m_arranger->before();
+    if (usable)
+        emit arranged(m_arranger->before(), m_arranger->after());
+    emit finished(usable);
+    deleteLater();
+}

@@ -1,0 +1,138 @@
+#include "app/arrangerunner.h"
+#include "app/velmorawindow.h"
+#include "fileformat/modeldocument.h"
+#include "fileformat/velmoraxmlhandler.h"
+#include "layout/modelarranger.h"
+#include "layout/modelgeometry.h"
+#include "scene/canvas.h"
+#include "scene/function.h"
+#include "scene/functionalmodel.h"
+#include "support/velmorawindows.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kettle = QStringLiteral(VELMORA_ARRANGE_DATA "/kettle-messy.velmora");
+
+std::unique_ptr<FunctionalModel> readModel(const QString& path)
+{
+    auto model = std::make_unique<FunctionalModel>(nullptr, nullptr);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    VelmoraXmlHandler handler(nullptr, model.get());
+    return handler.parse(&file) ? std::move(model) : nullptr;
+}
+
+QByteArray documentOf(const FunctionalModel& model)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeModelDocument(&buffer, model);
+    return buffer.data();
+}
+
+QAction* menuAction(QMainWindow* window, const QString& menu, const QString& text)
+{
+    for (QAction* top : window->menuBar()->actions())
+        if (top->text() == menu && top->menu())
+            for (QAction* action : top->menu()->actions())
+                if (action->text() == text)
+                    return action;
+    return nullptr;
+}
+
+} // namespace
+
+class TestArrangeRunner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        ArrangeRunner::waitForWorkers();
+        deleteAllVelmoraWindows();
+    }
+
+    void finishedRunHandsOverWhatArrangingAtOnceGives()
+    {
+        auto model = readModel(kettle);
+        auto direct = readModel(kettle);
+        QVERIFY(model && direct);
+        QVERIFY(ModelArranger::arrangeNow(direct.get(), {}));
+
+        QWidget window;
+        auto* runner = new ArrangeRunner(model.get(), {}, &window);
+        QSignalSpy finished(runner, &ArrangeRunner::finished);
+        connect(runner, &ArrangeRunner::arranged, model.get(),
+                [&](const ModelGeometry&, const ModelGeometry& after) { after.applyTo(model.get()); });
+        runner->start();
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(documentOf(*model), documentOf(*direct));
+    }
+
+    void cancelLeavesTheModelAsItWas()
+    {
+        auto model = readModel(kettle);
+        QVERIFY(model);
+        const QByteArray before = documentOf(*model);
+
+        QWidget window;
+        auto* runner = new ArrangeRunner(model.get(), {}, &window);
+        QSignalSpy finished(runner, &ArrangeRunner::finished);
+        int arranged = 0;
+        connect(runner, &ArrangeRunner::arranged, model.get(), [&] { ++arranged; });
+        runner->start();
+        runner->cancel();
+        // Whatever the worker still does, its result never arrives.
+        ArrangeRunner::waitForWorkers();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(arranged, 0);
+        QCOMPARE(documentOf(*model), before);
+    }
+
+    void windowArrangesTheModelAndOffersSelectionForTwoFunctions()
+    {
+        auto* window = new VelmoraWindow(nullptr, kettle);
+        QAction* whole = menuAction(window, QStringLiteral("Arrange"), QStringLiteral("Arrange Model"));
+        QAction* selection = menuAction(window, QStringLiteral("Arrange"), QStringLiteral("Arrange Selection"));
+        QVERIFY(whole && selection);
+        QVERIFY(whole->isEnabled());
+        QVERIFY(!selection->isEnabled());
+
+        const QList<Function*> functions = window->getModel()->functionItems();
+        functions[0]->setSelected(true);
+        QVERIFY(!selection->isEnabled());
+        functions[1]->setSelected(true);
+        QVERIFY(selection->isEnabled());
+        window->getModel()->clearSelection();
+
+        auto expected = readModel(kettle);
+        QVERIFY(ModelArranger::arrangeNow(expected.get(), {}));
+        const QList<Function*> expectedFunctions = expected->functionItems();
+
+        whole->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(whole->isEnabled(), 120000);
+        for (int i = 0; i < functions.size(); ++i)
+            QCOMPARE(functions[i]->getRect(), expectedFunctions[i]->getRect());
+        QVERIFY(window->isWindowModified());
+        QVERIFY(window->centralWidget()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestArrangeRunner)
+#include "tst_arrangerunner.moc"
