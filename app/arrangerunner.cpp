@@ -81,7 +81,8 @@ void ArrangeRunner::showDialog()
 {
     if (!m_running || m_dialog)
         return;
-    m_dialog = new QProgressDialog(tr("Arranging %n function(s)...", nullptr, m_arranger->functionCount()),
+    const int count = m_arranger->functionCount();
+    m_dialog = new QProgressDialog(count == 1 ? tr("Arranging 1 function...") : tr("Arranging %1 functions...").arg(count),
                                    tr("Cancel"), 0, 0, m_window);
     m_dialog->setWindowTitle(tr("Arrange"));
     m_dialog->setWindowModality(Qt::WindowModal);

@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <utility>
+
 void VelmoraWindow::setupArrangeMenu()
 {
     m_arrangeModelAction = createAction(tr("Arrange Model"), QString(), &VelmoraWindow::arrangeModel);
@@ -79,4 +81,16 @@ void VelmoraWindow::applyArrangement(const ModelGeometry& before, const ModelGeo
 {
     Q_UNUSED(before);
     after.applyTo(m_model);
+    // Show where the flows start: the leftmost function, the topmost of those.
+    libQuend::Function* first = nullptr;
+    QPointF firstAt;
+    for (auto it = after.functions.cbegin(); it != after.functions.cend(); ++it) {
+        const QPointF p = it.value();
+        if (!first || std::make_pair(p.x(), p.y()) < std::make_pair(firstAt.x(), firstAt.y())) {
+            first = it.key();
+            firstAt = p;
+        }
+    }
+    if (auto* item = dynamic_cast<Function*>(first))
+        m_canvas->ensureVisible(item);
 }
