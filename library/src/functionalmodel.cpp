@@ -15,6 +15,23 @@
 
 namespace libQuend {
 
+// Routing several flows in one operation: the channels they share are placed once, at the end.
+class SettleHold
+{
+public:
+    explicit SettleHold(FunctionalModel& model) : m_model(model) { ++m_model.m_settleHold; }
+    ~SettleHold()
+    {
+        if (--m_model.m_settleHold == 0)
+            m_model.settleRoutes();
+    }
+    SettleHold(const SettleHold&) = delete;
+    SettleHold& operator=(const SettleHold&) = delete;
+
+private:
+    FunctionalModel& m_model;
+};
+
 FunctionalModel::FunctionalModel(float width, float height, GuiInterface* gui)
     : m_width(width)
     , m_height(height)
@@ -254,6 +271,7 @@ void FunctionalModel::updateLines(Flow* flow, bool force)
             m_pending.push_back(flow);
         return;
     }
+    SettleHold hold(*this);
     const Point from = flow->getPreviousPoint();
     const Point to = flow->getNextPoint();
     const bool manual = flow->getManualAdjust();
@@ -284,6 +302,7 @@ void FunctionalModel::endBatch()
 {
     if (m_batchDepth == 0 || --m_batchDepth > 0)
         return;
+    SettleHold hold(*this);
     std::vector<Flow*> pending;
     pending.swap(m_pending);
     for (Flow* flow : pending) {
@@ -291,6 +310,22 @@ void FunctionalModel::endBatch()
             updateLines(flow);
     }
     m_pendingSet.clear();
+}
+
+void FunctionalModel::settleRoutes()
+{
+    if (m_destroying)
+        return;
+    std::vector<const void*> moved;
+    m_router->settle(moved);
+    for (const void* owner : moved) {
+        Flow* flow = static_cast<Flow*>(const_cast<void*>(owner));
+        const std::vector<Point>& path = m_router->path(owner);
+        if (path.size() < 2 || path == flow->m_points)
+            continue;
+        flowGeometryAboutToChange(flow);
+        flow->m_points = path;
+    }
 }
 
 std::uint64_t FunctionalModel::getRouteCount() const
@@ -317,6 +352,7 @@ void FunctionalModel::functionGeometryChanged(Function* function, const Rect& be
 // looked at the box's old or new area; no other route can differ.
 void FunctionalModel::rerouteAround(Function* function, const Rect* before, const Rect* after)
 {
+    SettleHold hold(*this);
     std::vector<const void*> readers;
     if (before)
         m_router->readersOf(*before, readers);
@@ -338,6 +374,7 @@ void FunctionalModel::refreshFlowsOf(Function* function)
 {
     if (m_destroying)
         return;
+    SettleHold hold(*this);
     for (Flow* flow : std::list<Flow*>(function->m_inputs))
         updateLines(flow);
     for (Flow* flow : std::list<Flow*>(function->m_outputs))
@@ -348,6 +385,7 @@ void FunctionalModel::flowEndsChanged(Flow* flow)
 {
     if (m_destroying)
         return;
+    SettleHold hold(*this);
     updateLines(flow);
     if (flow->m_previous)
         refreshFlowsOf(flow->m_previous);
@@ -359,6 +397,7 @@ void FunctionalModel::flowDestroyed(Flow* flow, Function* previous, Function* ne
 {
     if (m_destroying)
         return;
+    SettleHold hold(*this);
     m_pendingSet.erase(flow);
     m_router->forget(flow);
     if (flow->m_registered)

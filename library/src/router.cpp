@@ -7,14 +7,12 @@ namespace libQuend {
 
 namespace {
 
-// How far from a segment the walls of its channel are looked for.
-constexpr float Reach = 120.0f;
-// A channel wider than this is narrowed around its middle before a segment is placed in it.
-constexpr float WidestChannel = 80.0f;
+// How far from a segment the walls of its channel are looked for: the room it may slide in.
+constexpr float Reach = 60.0f;
+// Least distance kept between a segment and a box side beside it.
+constexpr float MinClearance = 2.0f;
 // Least length an inner segment keeps while its neighbours slide.
 constexpr float MinPiece = 4.0f;
-// Period of the order that places segments in their channels (scene units of the key).
-constexpr double OrderPeriod = 480.0;
 // Coordinates beyond this are not searched.
 constexpr float FarthestCoordinate = 1.0e7f;
 
@@ -27,13 +25,6 @@ bool usable(Point p)
 float signOf(float v)
 {
     return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
-}
-
-// A fixed, locally increasing map of a key onto [0, 1).
-float cyclic(float key)
-{
-    const double v = static_cast<double>(key) / OrderPeriod;
-    return static_cast<float>(v - std::floor(v));
 }
 
 // Three segments when the end lies ahead, five when the route has to come back round.
@@ -50,6 +41,29 @@ std::vector<Point> plainRoute(Point start, Point end)
     const float inX = ex - 2 * Router::StubLength;
     const float midY = sy == ey ? sy + 4 * Router::Clearance : (sy + ey) / 2.0f;
     return {start, Point(outX, sy), Point(outX, midY), Point(inX, midY), Point(inX, ey), end};
+}
+
+// The straight piece at an end: StubLength, less where a box comes near, and only SideStub
+// where the end's row runs along a box side from the port on (a port at a box's corner).
+// With no room at all the route crosses the box anyway, so it keeps the whole stub.
+float stubFor(float room, float beside)
+{
+    if (room <= 0.0f)
+        return Router::StubLength;
+    if (beside >= Router::StubLength)
+        return Router::StubLength;
+    if (beside > 0.0f)
+        return beside / 2.0f;
+    return std::min(Router::SideStub, room / 2.0f);
+}
+
+// Two ends at one point (the ports of touching boxes meet): a small loop across the point,
+// so that the flow stays visible and its arrow still points into the target.
+std::vector<Point> loopAt(Point p)
+{
+    const float x = p.getX(), y = p.getY();
+    const float reach = Router::StubLength + 1.0f, rise = 2 * Router::StubLength;
+    return {p, Point(x + reach, y), Point(x + reach, y - rise), Point(x - reach, y - rise), Point(x - reach, y), p};
 }
 
 } // namespace
@@ -73,14 +87,20 @@ std::vector<Point> Router::route(const void* route, Point start, Point end)
 {
     ++m_routeCount;
     m_reader.begin();
+    m_sliding = false;
     std::vector<Point> path = compute(start, end);
+    std::vector<RouteNudger::Segment> segments;
+    if (m_sliding)
+        segments = measure(path);
     m_grid.setReads(route, m_reader.takeKeys());
+    m_nudger.set(route, path, std::move(segments));
     return path;
 }
 
 void Router::forget(const void* route)
 {
     m_grid.forgetReads(route);
+    m_nudger.remove(route);
 }
 
 bool Router::isReader(const void* route) const
@@ -130,20 +150,23 @@ std::vector<Point> Router::compute(Point start, Point end)
     if (!usable(start) || !usable(end))
         return plainRoute(start, end);
     if (start == end)
-        return {start, end};
+        return loopAt(start);
     std::vector<Point> path;
     RouteSearch::Result result = RouteSearch::Result::NoPath;
-    // Room on the end's row before a box: ahead of the start, behind the end.
+    // Room on the end's row before a box stands in the way (ahead of the start, behind the
+    // end), and before one comes alongside.
     const float startRoom = m_reader.nearestEdge(true, start.getX(), start.getY(), start.getY(), +1, StubLength) - start.getX();
     const float endRoom = end.getX() - m_reader.nearestEdge(true, end.getX(), end.getY(), end.getY(), -1, StubLength);
-    // With no room at all the route crosses the box anyway, so it keeps the whole stub.
-    m_startStub = startRoom > 0.0f && startRoom < StubLength ? startRoom / 2.0f : StubLength;
-    m_endStub = endRoom > 0.0f && endRoom < StubLength ? endRoom / 2.0f : StubLength;
+    const float gap = TileReader::SideGap;
+    const float startBeside = m_reader.nearestEdge(true, start.getX(), start.getY() - gap, start.getY() + gap, +1, StubLength) - start.getX();
+    const float endBeside = end.getX() - m_reader.nearestEdge(true, end.getX(), end.getY() - gap, end.getY() + gap, -1, StubLength);
+    m_startStub = stubFor(startRoom, startBeside);
+    m_endStub = stubFor(endRoom, endBeside);
     const bool walledIn = startRoom <= 0.0f || endRoom <= 0.0f;
     if (!walledIn && !m_reader.isInsideBox(start) && !m_reader.isInsideBox(end)) {
         if (search(start, end, NearMargin, false, path, result)
             || (result == RouteSearch::Result::NoPath && search(start, end, FarMargin, false, path, result))) {
-            spread(path);
+            m_sliding = true;
             return path;
         }
     }
@@ -175,75 +198,100 @@ bool Router::search(Point start, Point end, float margin, bool soft, std::vector
     return result == RouteSearch::Result::Found;
 }
 
-// Slides each inner segment across its channel: away from the walls by up to Clearance and,
-// inside what is left, to a place fixed by the segment's own coordinates. Segments that
-// turn the same way at both ends are ordered so that such pairs do not cross: for a
-// vertical segment coming from the left and going on to the right, the lower the segment
-// lies, the further left it stands (mirrored for the other turn directions and transposed
-// for horizontal segments). A segment that turns back (a U) stands further out the longer
-// it is.
-void Router::spread(std::vector<Point>& path)
+// Measures each inner segment of a searched path for the nudger: the free room beside it,
+// and where it may stand so that its pieces keep their lengths and directions. Sliding a
+// segment stretches the pieces at its ends, which slide in their own rooms; so the room of a
+// segment is looked for over its extent widened by the rooms of its two neighbours, and any
+// place the nudger picks inside it keeps the whole path clear of the boxes.
+std::vector<RouteNudger::Segment> Router::measure(const std::vector<Point>& path)
 {
+    std::vector<RouteNudger::Segment> segments;
     const std::size_t n = path.size();
-    for (std::size_t i = 1; i + 2 < n; ++i) {
-        Point& a = path[i];
-        Point& b = path[i + 1];
-        const Point& prev = path[i - 1];
-        const Point& next = path[i + 2];
-        const bool vertical = a.getX() == b.getX();
-        const auto across = [vertical](const Point& p) { return vertical ? p.getX() : p.getY(); };
-        const auto along = [vertical](const Point& p) { return vertical ? p.getY() : p.getX(); };
-        const float pos = across(a);
-        const float from = along(a), to = along(b);
-        const float lowWall = m_reader.nearestEdge(vertical, pos, from, to, -1, Reach);
-        const float highWall = m_reader.nearestEdge(vertical, pos, from, to, +1, Reach);
-
-        float low = lowWall, high = highWall;
-        const float prevPiece = i == 1 ? m_startStub : MinPiece;
-        const float nextPiece = i + 2 == n - 1 ? m_endStub : MinPiece;
-        const float inDir = signOf(pos - across(prev));
-        const float outDir = signOf(across(next) - pos);
-        if (inDir > 0)
-            low = std::max(low, across(prev) + prevPiece);
-        else
-            high = std::min(high, across(prev) - prevPiece);
-        if (outDir > 0)
-            high = std::min(high, across(next) - nextPiece);
-        else
-            low = std::max(low, across(next) + nextPiece);
+    if (n < 4)
+        return segments;
+    const std::size_t count = n - 3; // inner segments: path[i]..path[i + 1] for i in 1 .. n - 3
+    segments.resize(count);
+    const auto across = [](bool vertical, const Point& p) { return vertical ? p.getX() : p.getY(); };
+    const auto along = [](bool vertical, const Point& p) { return vertical ? p.getY() : p.getX(); };
+    for (std::size_t k = 0; k < count; ++k) {
+        RouteNudger::Segment& s = segments[k];
+        const Point& a = path[k + 1];
+        const Point& b = path[k + 2];
+        s.vertical = a.getX() == b.getX();
+        s.at = across(s.vertical, a);
+        s.from = std::min(along(s.vertical, a), along(s.vertical, b));
+        s.to = std::max(along(s.vertical, a), along(s.vertical, b));
+        s.channelLow = m_reader.nearestEdge(s.vertical, s.at, s.from, s.to, -1, Reach);
+        s.channelHigh = m_reader.nearestEdge(s.vertical, s.at, s.from, s.to, +1, Reach);
+    }
+    const Point start = path.front(), end = path.back();
+    const float gap = TileReader::SideGap;
+    // The first and last pieces stay on their ports' rows: they may grow only up to a box.
+    const float startRow = m_reader.nearestEdge(true, start.getX(), start.getY() - gap, start.getY() + gap, +1, Reach) - start.getX();
+    const float endRow = end.getX() - m_reader.nearestEdge(true, end.getX(), end.getY() - gap, end.getY() + gap, -1, Reach);
+    std::vector<float> lows(count), highs(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        RouteNudger::Segment& s = segments[k];
+        const bool v = s.vertical;
+        const Point& a = path[k + 1];
+        const Point& b = path[k + 2];
+        // Where the two end points of this segment may go along it.
+        const auto reach = [&](std::size_t neighbour, bool exists, float fixed, float& lo, float& hi) {
+            if (exists) {
+                lo = segments[neighbour].channelLow;
+                hi = segments[neighbour].channelHigh;
+            } else {
+                lo = hi = fixed;
+            }
+        };
+        float aLow, aHigh, bLow, bHigh;
+        reach(k - 1, k > 0, along(v, a), aLow, aHigh);
+        reach(k + 1, k + 1 < count, along(v, b), bLow, bHigh);
+        const float from = std::min(std::min(aLow, bLow), s.from), to = std::max(std::max(aHigh, bHigh), s.to);
+        if (from < s.from || to > s.to) {
+            s.channelLow = std::max(s.channelLow, m_reader.nearestEdge(v, s.at, from, to, -1, Reach));
+            s.channelHigh = std::min(s.channelHigh, m_reader.nearestEdge(v, s.at, from, to, +1, Reach));
+        }
+        float low = s.channelLow + MinClearance, high = s.channelHigh - MinClearance;
+        // The pieces before and after keep their direction and at least MinPiece.
+        const float prevAcross = across(v, path[k]);
+        const float nextAcross = across(v, path[k + 3]);
+        const float inDir = signOf(s.at - prevAcross);
+        const float outDir = signOf(nextAcross - s.at);
+        const auto keepPiece = [&](float other, float dir, bool otherSlides, float piece) {
+            const float limit = otherSlides ? (other + s.at) / 2.0f + dir * MinPiece / 2.0f : other + dir * piece;
+            if (dir > 0)
+                low = std::max(low, std::min(s.at, limit));
+            else if (dir < 0)
+                high = std::min(high, std::max(s.at, limit));
+        };
+        keepPiece(prevAcross, inDir, k >= 2, k == 0 ? m_startStub : MinPiece);
+        keepPiece(nextAcross, -outDir, k + 2 < count, k + 1 == count ? m_endStub : MinPiece);
+        if (k == 0 && startRow < Reach)
+            high = std::min(high, start.getX() + std::max(m_startStub, startRow - MinClearance));
+        if (k + 1 == count && endRow < Reach)
+            low = std::max(low, end.getX() - std::max(m_endStub, endRow - MinClearance));
         if (low > high)
-            continue;
-        const float margin = std::min(Clearance, (highWall - lowWall) / 4.0f);
-        float placeLow = std::max(low, lowWall + margin);
-        float placeHigh = std::min(high, highWall - margin);
-        if (placeLow > placeHigh)
-            placeLow = placeHigh = (low + high) / 2.0f;
-        if (placeHigh - placeLow > WidestChannel) {
-            const float mid = (placeLow + placeHigh) / 2.0f;
-            placeLow = mid - WidestChannel / 2.0f;
-            placeHigh = mid + WidestChannel / 2.0f;
-        }
-
-        float share;
-        if (inDir == outDir) {
-            share = cyclic(from + to);
-            if (signOf(to - from) * inDir > 0)
-                share = 1.0f - share;
+            low = high = s.at;
+        s.low = low;
+        s.high = high;
+        // Order in the channel: a segment that turns back stands on the side it turns to,
+        // the shorter nearer that side; one that passes through is ordered by where it lies,
+        // so that routes turning the same way at both ends do not cross.
+        const float span = s.to - s.from;
+        if (inDir == outDir || inDir == 0.0f || outDir == 0.0f) {
+            const float travel = signOf(along(v, b) - along(v, a));
+            s.rank = 1;
+            s.key = (s.from + s.to) / 2.0f * (-inDir * travel);
+        } else if (inDir > 0) {
+            s.rank = 0;
+            s.key = span;
         } else {
-            const float span = std::fabs(to - from);
-            share = span / (span + 200.0f);
-            if (inDir < 0)
-                share = 1.0f - share;
-        }
-        const float place = placeLow + share * (placeHigh - placeLow);
-        if (vertical) {
-            a.setX(place);
-            b.setX(place);
-        } else {
-            a.setY(place);
-            b.setY(place);
+            s.rank = 2;
+            s.key = -span;
         }
     }
+    return segments;
 }
 
 } // namespace libQuend

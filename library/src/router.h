@@ -1,5 +1,6 @@
 #pragma once
 
+#include "routernudge.h"
 #include "routesearch.h"
 #include "tilegrid.h"
 #include "tilereader.h"
@@ -17,35 +18,40 @@ namespace libQuend {
 ///
 /// A route leaves its start heading right and enters its end heading right (a source box's
 /// port is on its right edge, a target's on its left edge; free ends follow the same rule),
-/// with a straight piece of StubLength at both ends (less where a box stands closer). No segment passes through the
-/// open interior of a box, its own boxes included. The path is the cheapest on a lattice of
-/// lines every Pitch units (twice that for far-apart ends; plus the ends' rows and columns,
-/// found by a slightly greedy search), where a bend costs BendCost
-/// units of length; each inner segment is then slid within the free channel around it, away
-/// from the boxes by up to Clearance.
+/// with a straight piece of StubLength at both ends (less where a box stands closer). No
+/// segment passes through a box or runs along its outline (or the seam where two boxes
+/// touch), its own boxes included. The path is the cheapest on a lattice of lines every
+/// Pitch units (twice that for far-apart ends; plus the ends' rows and columns, found by a
+/// slightly greedy search), where a bend costs BendCost units of length.
 ///
-/// History-free: a route is a function of its two end points and the set of boxes only,
-/// never of other routes, of the order flows or boxes were added, or of earlier routes.
-/// Parallel routes are kept apart without looking at each other: the place of a segment
-/// inside its channel comes from the segment's own coordinates (and so from the flow's ends)
-/// through one fixed order, chosen so that routes turning the same way seldom cross. Reading
-/// a saved model back therefore gives every flow the same polyline again.
+/// Two stages. The searched path of a route is a function of its two end points and the
+/// boxes only, never of other routes or of the order anything was added. Its inner
+/// segments are then slid across their channels together with the segments of other routes
+/// that share the channel (RouteNudger): spread evenly, ordered so that routes turning the
+/// same way do not cross. The groups sharing a channel are found from the set of searched
+/// paths alone, so the final polylines too are a function of the scene, whatever its
+/// history; reading a saved model back gives every flow the same polyline again.
 ///
 /// Where the hard search finds nothing (a port walled in by a box, an end inside a box) the
 /// route may cross boxes at a high cost per unit; where even that is out of reach (absurd
 /// coordinates) it is a plain three-segment shape. Every search is bounded.
 ///
 /// Incremental use: the router keeps the boxes in a TileGrid and registers each route as a
-/// reader of the tiles its computation looked at; readersOf tells which routes a box change
-/// can alter. Tile dump (dumpTiles): see TileGrid::dump — a header line with the tile range
-/// and counts, a legend line, then one line per tile row: '#' a tile touched by a box, '.' a
-/// free tile no route read, '1'-'9' / '*' a free tile read by that many routes.
+/// reader of the tiles its computation looked at (the search and the rooms of its segments);
+/// readersOf tells which routes a box change can alter. After routing, settle places the
+/// touched channels and tells which routes' polylines moved. Tile dump (dumpTiles): see
+/// TileGrid::dump — a header line with the tile range and counts, a legend line, then one
+/// line per tile row: '#' a tile touched by a box, '.' a free tile no route read, '1'-'9' /
+/// '*' a free tile read by that many routes.
 class Router
 {
 public:
     static constexpr float Pitch = 10.0f;
     static constexpr float BendCost = 40.0f;
     static constexpr float StubLength = 5.0f;
+    /// Straight piece at an end whose row runs along a box side from the port on: short
+    /// enough not to read as part of that side.
+    static constexpr float SideStub = 1.0f;
     /// Preferred distance between a segment and the boxes beside it.
     static constexpr float Clearance = 10.0f;
     /// Room around the ends' bounding box searched first, then on failure the wider one.
@@ -60,10 +66,15 @@ public:
     void removeBox(const void* box);
 
     /// Routes from start to end and remembers what the computation read, under `route`.
-    /// Never empty: first point start, last point end.
+    /// Returns the searched path (never empty: first point start, last point end); its
+    /// final shape comes from settle.
     std::vector<Point> route(const void* route, Point start, Point end);
     /// Drops what a route read (its flow is gone or no longer routed).
     void forget(const void* route);
+    /// Places the segments of the channels that changed since the last call and appends
+    /// each route whose polyline may have moved, with path() giving the new one.
+    void settle(std::vector<const void*>& changed) { m_nudger.settle(changed); }
+    const std::vector<Point>& path(const void* route) const { return m_nudger.path(route); }
     bool isReader(const void* route) const;
     /// For a route kept from elsewhere (a stored polyline): records it as having read the
     /// area its own search would cover around the polyline.
@@ -77,15 +88,18 @@ public:
 private:
     std::vector<Point> compute(Point start, Point end);
     bool search(Point start, Point end, float margin, bool soft, std::vector<Point>& path, RouteSearch::Result& result);
-    void spread(std::vector<Point>& path);
+    std::vector<RouteNudger::Segment> measure(const std::vector<Point>& path);
 
     // Straight piece kept at each end: StubLength, or less where a box stands closer.
     float m_startStub = StubLength;
     float m_endStub = StubLength;
+    // The path came from the hard search: its inner segments may slide.
+    bool m_sliding = false;
 
     TileGrid m_grid;
     TileReader m_reader;
     RouteSearch m_search;
+    RouteNudger m_nudger;
     std::uint64_t m_routeCount = 0;
 };
 

@@ -169,7 +169,12 @@ RouteSearch::Result RouteSearch::run(Point start, Point end, const Rect& region,
             const int nxi = xi + StepX[next], nyi = yi + StepY[next];
             if (nxi < 0 || nyi < 0 || nxi >= m_nx || nyi >= m_ny)
                 continue;
-            const float extra = edge(xi, yi, next, (item.state & ~3) | next, reader);
+            // The straight pieces at the ends were measured by the caller; they may run along
+            // a box side for the short length they have.
+            const bool stubStep = next == Right
+                                  && ((yi == m_startYi && xi >= m_startXi && nxi <= m_startStubEnd)
+                                      || (yi == m_endYi && xi + 1 >= m_endStubBegin && nxi <= m_endXi));
+            const float extra = stubStep ? 0.0f : edge(xi, yi, next, (item.state & ~3) | next, reader);
             if (extra < 0.0f)
                 continue;
             const float length = next == Right || next == Left

@@ -15,14 +15,18 @@ int lastTileBefore(float v, int first)
     return std::max(first, onBoundary ? t - 1 : t);
 }
 
+// Length of an axis-parallel segment that lies inside a box or runs along its outline (or
+// within SideGap of a side): a route drawn along a box's border reads as part of the box, and
+// the zero-width seam between two touching boxes is no way through.
 float overlapInside(const Rect& r, float x0, float y0, float x1, float y1)
 {
+    const float gap = TileReader::SideGap;
     if (y0 == y1) {
-        if (r.top() < y0 && y0 < r.bottom() && x0 < r.right() && x1 > r.left())
+        if (r.top() - gap <= y0 && y0 <= r.bottom() + gap && x0 < r.right() && x1 > r.left())
             return std::min(x1, r.right()) - std::max(x0, r.left());
         return 0.0f;
     }
-    if (r.left() < x0 && x0 < r.right() && y0 < r.bottom() && y1 > r.top())
+    if (r.left() - gap <= x0 && x0 <= r.right() + gap && y0 < r.bottom() && y1 > r.top())
         return std::min(y1, r.bottom()) - std::max(y0, r.top());
     return 0.0f;
 }
@@ -66,9 +70,12 @@ float TileReader::insideLength(float x0, float y0, float x1, float y1, bool firs
     if (y0 > y1)
         std::swap(y0, y1);
     float inside = 0.0f;
-    const int tx0 = TileGrid::tileOf(x0), ty0 = TileGrid::tileOf(y0);
-    const int tx1 = y0 == y1 ? lastTileBefore(x1, tx0) : tx0;
-    const int ty1 = y0 == y1 ? ty0 : lastTileBefore(y1, ty0);
+    // Across the segment, boxes within SideGap count: their tiles may be the neighbours'.
+    const bool horizontal = y0 == y1;
+    const int tx0 = TileGrid::tileOf(horizontal ? x0 : x0 - SideGap);
+    const int ty0 = TileGrid::tileOf(horizontal ? y0 - SideGap : y0);
+    const int tx1 = horizontal ? lastTileBefore(x1, tx0) : TileGrid::tileOf(x0 + SideGap);
+    const int ty1 = horizontal ? TileGrid::tileOf(y0 + SideGap) : lastTileBefore(y1, ty0);
     for (int ty = ty0; ty <= ty1; ++ty) {
         for (int tx = tx0; tx <= tx1; ++tx) {
             const TileGrid::Tile* tile = at(tx, ty);

@@ -42,8 +42,12 @@ public:
         return m_grid.tile(tx, ty);
     }
 
-    /// Length of an axis-parallel segment that runs inside the open interior of a box (the
-    /// largest such piece over the boxes); 0 when the segment is clear.
+    /// Closest a segment may run alongside a box side (and the seam between touching boxes).
+    static constexpr float SideGap = 0.75f;
+
+    /// Length of an axis-parallel segment that runs inside a box, along its outline or within
+    /// SideGap of a side (the largest such piece over the boxes); 0 when the segment is clear.
+    /// Touching a box at an end point only, or crossing no box, is clear.
     /// With firstOnly, stops at the first box met (enough to tell blocked from clear).
     float insideLength(float x0, float y0, float x1, float y1, bool firstOnly = false);
     /// True when the point lies in the open interior of a box.

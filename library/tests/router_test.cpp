@@ -164,6 +164,127 @@ INSTANTIATE_TEST_SUITE_P(Router, AwkwardLayout, ::testing::ValuesIn(Layouts),
 
 namespace {
 
+// Pairs (segment, box) where the segment runs within half a unit of one of the box's side
+// lines for more than a unit: such a route reads as part of the box (or of a seam).
+int alongSides(const std::vector<Point>& p, const Rect& r)
+{
+    int count = 0;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        const bool horizontal = p[i - 1].getY() == p[i].getY();
+        const float at = horizontal ? p[i].getY() : p[i].getX();
+        const float a0 = std::min(horizontal ? p[i - 1].getX() : p[i - 1].getY(), horizontal ? p[i].getX() : p[i].getY());
+        const float a1 = std::max(horizontal ? p[i - 1].getX() : p[i - 1].getY(), horizontal ? p[i].getX() : p[i].getY());
+        const float side0 = horizontal ? r.left() : r.top(), side1 = horizontal ? r.right() : r.bottom();
+        const float lines[2] = {horizontal ? r.top() : r.left(), horizontal ? r.bottom() : r.right()};
+        for (float line : lines)
+            if (std::fabs(at - line) <= 0.5f && std::min(a1, side1) - std::max(a0, side0) > 1.0f)
+                ++count;
+    }
+    return count;
+}
+
+// A route that crosses itself or passes through one of its own ends has a knot.
+bool hasKnot(const std::vector<Point>& p)
+{
+    const auto strictlyOn = [](Point q, Point a, Point b) {
+        if (a.getY() == b.getY())
+            return q.getY() == a.getY() && std::min(a.getX(), b.getX()) < q.getX() && q.getX() < std::max(a.getX(), b.getX());
+        return q.getX() == a.getX() && std::min(a.getY(), b.getY()) < q.getY() && q.getY() < std::max(a.getY(), b.getY());
+    };
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        if ((i > 1 && strictlyOn(p.front(), p[i - 1], p[i])) || (i + 1 < p.size() && strictlyOn(p.back(), p[i - 1], p[i])))
+            return true;
+        for (std::size_t j = i + 2; j < p.size(); ++j) {
+            const bool iH = p[i - 1].getY() == p[i].getY(), jH = p[j - 1].getY() == p[j].getY();
+            if (iH == jH)
+                continue;
+            const Point& h0 = iH ? p[i - 1] : p[j - 1];
+            const Point& h1 = iH ? p[i] : p[j];
+            const Point& v0 = iH ? p[j - 1] : p[i - 1];
+            const Point& v1 = iH ? p[j] : p[i];
+            if (strictlyOn(Point(v0.getX(), h0.getY()), h0, h1) && strictlyOn(Point(v0.getX(), h0.getY()), v0, v1))
+                return true;
+        }
+    }
+    return false;
+}
+
+float lengthOf(const std::vector<Point>& p)
+{
+    float length = 0.0f;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        length += std::fabs(p[i].getX() - p[i - 1].getX()) + std::fabs(p[i].getY() - p[i - 1].getY());
+    return length;
+}
+
+// Boxes that touch: the first box of each touching pair is placed, the others are moved
+// into place beside it as a user would drag them.
+struct TouchingLayout
+{
+    const char* name;
+    std::vector<Point> corners; // 80x40 boxes by their top-left corners
+    std::vector<std::pair<int, int>> flows;
+    int mayCross; // boxes a route may cross when no clean way exists
+};
+
+void PrintTo(const TouchingLayout& layout, std::ostream* out)
+{
+    *out << layout.name;
+}
+
+class TouchingBoxes : public ::testing::TestWithParam<TouchingLayout>
+{
+};
+
+const TouchingLayout TouchingLayouts[] = {
+    {"RoundAWallOfTwo", {{500, 220}, {100, 220}, {300, 180}, {300, 220}}, {{0, 1}}, 0},
+    {"StackedPairBothWays", {{300, 100}, {300, 140}}, {{0, 1}, {1, 0}}, 0},
+    {"OffsetAgainstTheSourceSide", {{100, 100}, {180, 120}}, {{0, 1}}, 0},
+    {"SideBySidePortsMeet", {{100, 100}, {180, 100}}, {{0, 1}}, 2},
+    {"PortInAPocketOpenAbove", {{100, 100}, {180, 140}, {220, 100}, {400, 300}}, {{0, 3}}, 0},
+    {"PortInAClosedPocket", {{100, 100}, {180, 140}, {220, 100}, {180, 60}, {400, 300}}, {{0, 4}}, 1},
+};
+
+} // namespace
+
+TEST_P(TouchingBoxes, RoutesStayOffOutlinesAndSeams)
+{
+    const TouchingLayout& layout = GetParam();
+    Model model;
+    std::vector<Function*> boxes;
+    for (const Point& corner : layout.corners) {
+        Function* f = place(model, Box{corner.getX() + 2000, corner.getY(), 80, 40});
+        ASSERT_TRUE(model.moveFunction(f, corner));
+        boxes.push_back(f);
+    }
+    for (const auto& ends : layout.flows) {
+        const Flow* flow = model.addFlow(Energy, boxes[static_cast<std::size_t>(ends.first)], boxes[static_cast<std::size_t>(ends.second)]);
+        ASSERT_NE(flow, nullptr);
+        const auto& p = flow->getPoints();
+        ASSERT_GE(p.size(), 2u);
+        EXPECT_EQ(p.front(), flow->getPreviousPoint());
+        EXPECT_EQ(p.back(), flow->getNextPoint());
+        EXPECT_GT(lengthOf(p), 4.0f) << "a flow must stay visible";
+        EXPECT_FALSE(hasKnot(p));
+        int crossed = 0;
+        for (std::size_t b = 0; b < boxes.size(); ++b) {
+            EXPECT_EQ(alongSides(p, boxes[b]->getRect()), 0) << "runs along a side of box " << b;
+            bool hit = false;
+            for (std::size_t i = 1; i < p.size(); ++i) {
+                EXPECT_TRUE(p[i - 1].getX() == p[i].getX() || p[i - 1].getY() == p[i].getY());
+                hit = hit || entersInterior(p[i - 1], p[i], boxes[b]->getRect());
+            }
+            crossed += hit ? 1 : 0;
+        }
+        EXPECT_LE(crossed, layout.mayCross);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Router, TouchingBoxes, ::testing::ValuesIn(TouchingLayouts),
+                         [](const ::testing::TestParamInfo<TouchingLayout>& info) { return std::string(info.param.name); });
+
+namespace {
+
 // A jittered grid of boxes with one flow per box side at most, so that every port is the
 // middle of its side whatever order the flows are added in.
 struct Scene
@@ -293,19 +414,18 @@ TEST(Router, AfterEveryMoveEachRouteEqualsARouteComputedFromScratch)
     std::vector<Function*> freshBoxes;
     for (const Box& b : moved.boxes)
         freshBoxes.push_back(place(fresh, b));
-    for (std::size_t k = 0; k < scene.flows.size(); ++k) {
-        const Flow* flow = flows[k];
-        if (!flow->getPreviousFunction() || !flow->getNextFunction())
-            continue;
-        const auto index = [&](const Function* f) {
-            const auto it = std::find(boxes.begin(), boxes.end(), f);
-            const int i = static_cast<int>(it - boxes.begin());
-            return i > 12 ? i - 1 : i;
+    // The removed box's flows stay, with free ends where its ports were.
+    std::vector<std::pair<const Flow*, const Flow*>> again;
+    for (const Flow* flow : flows) {
+        const auto endOf = [&](const Function* f, Point free) {
+            const int i = static_cast<int>(std::find(boxes.begin(), boxes.end(), f) - boxes.begin());
+            return f ? boxEnd(i > 12 ? i - 1 : i) : freeEnd(free.getX(), free.getY());
         };
-        Flow* again = fresh.addFlow(Energy, freshBoxes[static_cast<std::size_t>(index(flow->getPreviousFunction()))],
-                                    freshBoxes[static_cast<std::size_t>(index(flow->getNextFunction()))]);
-        EXPECT_EQ(flow->getPoints(), again->getPoints()) << "flow " << k << " after the removal";
+        again.emplace_back(flow, connect(fresh, freshBoxes, endOf(flow->getPreviousFunction(), flow->getPreviousPoint()),
+                                         endOf(flow->getNextFunction(), flow->getNextPoint())));
     }
+    for (const auto& pair : again)
+        EXPECT_EQ(pair.first->getPoints(), pair.second->getPoints()) << "a flow after the removal";
 }
 
 TEST(Router, ParallelFlowsBetweenTwoBoxesDoNotOverlap)

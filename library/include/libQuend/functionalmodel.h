@@ -161,6 +161,9 @@ private:
     void flowDestroyed(Flow* flow, Function* previous, Function* next);
     void functionDestroyed(Function* function);
     bool overlapsOther(const Rect& rect, const Function* except) const;
+    // Gives the flows whose polylines the router's last changes moved their new shapes.
+    void settleRoutes();
+    friend class SettleHold;
 
     float m_width;
     float m_height;
@@ -172,6 +175,8 @@ private:
     std::unique_ptr<PluginManager> m_pluginManager;
     std::uint64_t m_nextOrder = 0;
     int m_batchDepth = 0;
+    // Open operations that route flows; the outermost settles the routes once at its end.
+    int m_settleHold = 0;
     std::uint64_t m_batchNumber = 0;
     std::vector<Flow*> m_pending;
     std::unordered_set<Flow*> m_pendingSet;

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "libQuend/point.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace libQuend {
+
+/// Spreads the inner segments of routes that share a channel across it.
+///
+/// Each route comes as its searched path (`raw`) and, for each inner segment, the room it may
+/// slide in, found by the router from the boxes alone. Segments of one orientation whose
+/// extents overlap and that stand in each other's channel form a group; a group is a
+/// connected component of that relation, so it depends only on the set of routes, never on
+/// the order they came in. A group's segments are sorted so that routes turning the same way
+/// do not cross, given tracks (overlapping segments never share one), and the tracks are
+/// spread evenly across the group's common channel; in a wide channel they are packed a
+/// few units apart round the segments' searched places, which are the shortest.
+///
+/// Incremental: set/remove note what changed; settle re-forms only the groups that held or
+/// now hold a changed segment, so the result equals settling everything from nothing.
+class RouteNudger
+{
+public:
+    /// One inner segment of a route, as the router measured it.
+    struct Segment
+    {
+        bool vertical = false;
+        float at = 0.0f;       // searched position across the segment
+        float from = 0.0f;     // extent along it, from < to
+        float to = 0.0f;
+        float channelLow = 0.0f; // free room across, bounded by boxes (or by a reach)
+        float channelHigh = 0.0f;
+        float low = 0.0f;      // where it may stand: the channel less what its pieces need
+        float high = 0.0f;
+        int rank = 1;          // 0 turns back towards low, 1 passes through, 2 turns back towards high
+        float key = 0.0f;      // order inside the rank, low first
+    };
+
+    /// Spacing of tracks packed in a wide channel, and the widest channel spread evenly.
+    static constexpr float PackedSpacing = 8.0f;
+    static constexpr float WideChannel = 64.0f;
+    static constexpr float Clearance = 10.0f;
+
+    /// Replaces a route. segments[i] is the segment from raw[i + 1] to raw[i + 2].
+    void set(const void* route, std::vector<Point> raw, std::vector<Segment> segments);
+    void remove(const void* route);
+    bool has(const void* route) const { return m_routeIds.count(route) != 0; }
+
+    /// Places the groups touched since the last call; appends each route whose path may
+    /// have changed (each once).
+    void settle(std::vector<const void*>& changed);
+    /// The route's path after placing; empty for an unknown route.
+    const std::vector<Point>& path(const void* route) const;
+
+private:
+    struct Seg
+    {
+        Segment s;
+        int route = -1; // -1: free slot
+        int index = 0;  // position in the route
+        int group = -1;
+        float placed = 0.0f;
+        std::uint32_t mark = 0;
+    };
+    struct Route
+    {
+        const void* owner = nullptr;
+        std::vector<Point> raw;
+        std::vector<int> segs;
+        std::vector<Point> path;
+        std::uint32_t mark = 0;
+        bool live = false;
+    };
+    using CellKey = std::uint64_t;
+
+    static bool linked(const Seg& a, const Seg& b);
+    bool before(int a, int b) const;
+    bool sameShape(int a, int b) const;
+    template <typename Visit>
+    void forCells(const Segment& s, float widen, Visit visit) const;
+    void insert(int id);
+    void erase(int id);
+    void place(std::vector<int>& group);
+    void rebuild(Route& route);
+    void dropRoute(int id);
+
+    std::vector<Seg> m_segs;
+    std::vector<int> m_freeSegs;
+    std::vector<Route> m_routes;
+    std::vector<int> m_freeRoutes;
+    std::unordered_map<const void*, int> m_routeIds;
+    std::unordered_map<CellKey, std::vector<int>> m_cells;
+    std::vector<std::vector<int>> m_groups;
+    std::vector<int> m_freeGroups;
+    // Noted since the last settle: segments added, groups that lost or gained members, routes.
+    std::vector<int> m_newSegs;
+    std::vector<int> m_touchedGroups;
+    std::vector<int> m_changedRoutes;
+    std::uint32_t m_mark = 0;
+    std::vector<Point> m_none;
+};
+
+} // namespace libQuend
