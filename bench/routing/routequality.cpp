@@ -96,9 +96,40 @@ void overlaps(std::vector<Segment>& segments, Quality& q)
     }
 }
 
+// Parallel segments of different routes whose lines are more than 0.001 and at most 1 apart
+// and whose extents share more than 1 unit: they print as one smeared line.
+void nearParallels(std::vector<Segment>& segments, Quality& q)
+{
+    std::sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) {
+        return a.at != b.at ? a.at < b.at : a.a0 < b.a0;
+    });
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        for (std::size_t j = i + 1; j < segments.size() && segments[j].at - segments[i].at <= 1.0; ++j) {
+            if (segments[j].route == segments[i].route || segments[j].at - segments[i].at <= 0.001)
+                continue;
+            const double shared = std::min(segments[i].a1, segments[j].a1) - std::max(segments[i].a0, segments[j].a0);
+            if (shared > 1.0) {
+                ++q.nearParallel;
+                q.nearParallelLen += shared;
+            }
+        }
+    }
+}
+
+// A horizontal (vertical) segment within 0.5 of a box's top or bottom (left or right) side
+// line that shares more than 1 unit of length with that side.
+bool onSide(bool isH, double at, double a0, double a1, const BoxArea& box)
+{
+    const double line0 = isH ? box.y : box.x, line1 = isH ? box.y + box.h : box.x + box.w;
+    const double side0 = isH ? box.x : box.y, side1 = isH ? box.x + box.w : box.y + box.h;
+    const bool near = std::fabs(at - line0) <= 0.5 || std::fabs(at - line1) <= 0.5;
+    return near && std::min(a1, side1) - std::max(a0, side0) > 1.0;
+}
+
 } // namespace
 
-Quality measure(const std::vector<std::vector<RoutePoint>>& routes, const std::vector<BoxArea>& boxes)
+Quality measure(const std::vector<std::vector<RoutePoint>>& routes, const std::vector<Ports>& ports,
+                const std::vector<BoxArea>& boxes)
 {
     Quality q;
     BoxBuckets buckets(boxes);
@@ -107,17 +138,25 @@ Quality measure(const std::vector<std::vector<RoutePoint>>& routes, const std::v
         const std::vector<RoutePoint> route = cleaned(routes[r]);
         if (route.size() >= 3)
             q.bends += static_cast<std::int64_t>(route.size()) - 2;
+        const Ports& port = ports[r];
+        const double manhattan = std::fabs(port.to.x - port.from.x) + std::fabs(port.to.y - port.from.y);
+        q.lowerBound += manhattan;
+        const auto far = [](const RoutePoint& a, const RoutePoint& b) { return std::hypot(a.x - b.x, a.y - b.y) > 0.001; };
+        if (route.empty() || far(route.front(), port.from) || far(route.back(), port.to))
+            ++q.endpointMismatch;
+        double routeLength = 0;
         bool hit = false;
         for (std::size_t i = 1; i < route.size(); ++i) {
             const RoutePoint a = route[i - 1], b = route[i];
             ++q.segments;
             q.length += std::hypot(b.x - a.x, b.y - a.y);
+            routeLength += std::hypot(b.x - a.x, b.y - a.y);
             const bool isH = a.y == b.y, isV = a.x == b.x;
             if (!isH && !isV)
                 ++q.nonOrtho;
             const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
             const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-            buckets.near(x0, y0, x1, y1, [&](const BoxArea& box) {
+            buckets.near(x0 - 1, y0 - 1, x1 + 1, y1 + 1, [&](const BoxArea& box) {
                 bool enters;
                 if (isH)
                     enters = box.y < a.y && a.y < box.y + box.h && x0 < box.x + box.w && x1 > box.x;
@@ -129,6 +168,8 @@ Quality measure(const std::vector<std::vector<RoutePoint>>& routes, const std::v
                     ++q.boxHits;
                     hit = true;
                 }
+                if ((isH || isV) && onSide(isH, isH ? a.y : a.x, isH ? x0 : y0, isH ? x1 : y1, box))
+                    ++q.onBoxSide;
             });
             if (isH)
                 horizontal.push_back(Segment{x0, x1, a.y, static_cast<int>(r)});
@@ -137,6 +178,8 @@ Quality measure(const std::vector<std::vector<RoutePoint>>& routes, const std::v
         }
         if (hit)
             ++q.routesThroughBoxes;
+        if (routeLength > manhattan + 100.0)
+            ++q.detours;
     }
     // Proper crossings: vertical segments bucketed by x, each horizontal looks at the x range.
     std::vector<Segment> byX = vertical;
@@ -149,6 +192,8 @@ Quality measure(const std::vector<std::vector<RoutePoint>>& routes, const std::v
     }
     overlaps(horizontal, q);
     overlaps(vertical, q);
+    nearParallels(horizontal, q);
+    nearParallels(vertical, q);
     return q;
 }
 

@@ -28,8 +28,21 @@ struct Quality
     std::int64_t crossings = 0;
     std::int64_t overlapPairs = 0;
     double overlapLen = 0;
+    std::int64_t endpointMismatch = 0;
+    double lowerBound = 0;      // sum of the ports' Manhattan distances
+    std::int64_t onBoxSide = 0; // (segment, box) pairs drawn along a box side
+    std::int64_t nearParallel = 0;
+    double nearParallelLen = 0;
+    std::int64_t detours = 0;   // routes more than 100 units over their ports' Manhattan distance
 };
 
-Quality measure(const std::vector<std::vector<RoutePoint>>& routes, const std::vector<BoxArea>& boxes);
+/// The two ports a route must join.
+struct Ports
+{
+    RoutePoint from, to;
+};
+
+Quality measure(const std::vector<std::vector<RoutePoint>>& routes, const std::vector<Ports>& ports,
+                const std::vector<BoxArea>& boxes);
 
 } // namespace routingbench

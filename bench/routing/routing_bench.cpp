@@ -3,8 +3,13 @@
 // (mean over the add stream), and the quality of the routes. Medians of three runs. Each size
 // runs in a child process so that its peak resident memory is its own.
 //
-// Usage: routing_bench [sizes...]   e.g. routing_bench 50 1000 (default: 50 200 1000 2000)
+// Each size is followed by its targets: every measure beside the anchor figure it must match
+// (another router measured on the same scenes with the same metric code) and met / MISSED.
+//
+// Usage: routing_bench [sizes...]          e.g. routing_bench 50 1000 (default: 50 200 1000 2000 5000)
+//        routing_bench --png FILE [size]   draws the routes of one size (default 50) into FILE
 
+#include "routepicture.h"
 #include "routequality.h"
 #include "routingscene.h"
 
@@ -21,6 +26,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,6 +66,51 @@ const Size Sizes[] = {
     {200, 300, 0x066885220a371fa4ull},
     {1000, 1500, 0x7d09e3e01cd5f23aull},
     {2000, 3000, 0x7522d84af55e94b0ull},
+    {5000, 7500, 0}, // no reference checksum
+};
+
+// A target: the measure must be at most `limit` (or below it when `strict`).
+struct Target
+{
+    const char* measure;
+    double limit;
+    bool strict;
+    const char* anchor; // the anchor figure as published, or what the limit stands for
+};
+
+struct SizeTargets
+{
+    int boxes;
+    std::vector<Target> targets;
+};
+
+// Anchors: the other router's figures on these scenes; "today" is this router before the
+// channel spreading (overlapLen may not grow).
+const SizeTargets Targets[] = {
+    {1000,
+     {{"initial ms", 100, true, "13-15 s"},
+      {"move ms", 1, true, "12-16 s"},
+      {"length", 859641, false, "859,641"},
+      {"length/lowerBound", 1.012, false, "1.012"},
+      {"bends/flow", 3.18, false, "3.183"},
+      {"crossings", 17938, false, "17,938"},
+      {"overlapLen", 118.2, false, "3,465 (today 118.2)"},
+      {"onBoxSide", 0, false, "0"},
+      {"boxHits", 0, false, "0"},
+      {"nearParallel", 50, false, "50"},
+      {"detours", 0, false, "0"}}},
+    {2000,
+     {{"initial ms", 250, true, "55-63 s"},
+      {"move ms", 2, true, "~60 s"},
+      {"length", 2483104, false, "2,483,104"},
+      {"length/lowerBound", 1.009, false, "1.009"},
+      {"bends/flow", 3.18, false, "3.165"},
+      {"crossings", 69167, false, "69,167"},
+      {"overlapLen", 774.7, false, "98,011 (today 774.7)"},
+      {"onBoxSide", 0, false, "0"},
+      {"boxHits", 0, false, "0"},
+      {"detours", 0, false, "-"}}},
+    {5000, {{"move ms", 6, true, "-"}, {"RSS MB", 40, true, "-"}}},
 };
 
 double seconds(double a, double b)
@@ -81,6 +132,7 @@ struct RunResult
     double routesPerMove = 0;
     std::uint64_t initialRoutes = 0;
     std::vector<std::vector<RoutePoint>> routes;
+    std::vector<Ports> ports;
 };
 
 RunResult runOnce(const Scene& scene)
@@ -109,6 +161,8 @@ RunResult runOnce(const Scene& scene)
         for (const libQuend::Point& p : flow->getPoints())
             route.push_back(RoutePoint{p.getX(), p.getY()});
         result.routes.push_back(std::move(route));
+        const libQuend::Point from = flow->getPreviousPoint(), to = flow->getNextPoint();
+        result.ports.push_back(Ports{{from.getX(), from.getY()}, {to.getX(), to.getY()}});
     }
 
     SplitMix64 mv(Seed ^ 0x6D6F7665ull);
@@ -147,6 +201,32 @@ RunResult runOnce(const Scene& scene)
     return result;
 }
 
+std::vector<BoxArea> areasOf(const Scene& scene)
+{
+    std::vector<BoxArea> boxes;
+    for (const Box& b : scene.boxes)
+        boxes.push_back(BoxArea{b.x + Shift, b.y + Shift, static_cast<double>(b.w), static_cast<double>(b.h)});
+    return boxes;
+}
+
+void printTargets(const Size& size, const std::vector<std::pair<const char*, double>>& values)
+{
+    for (const SizeTargets& t : Targets) {
+        if (t.boxes != size.boxes)
+            continue;
+        std::printf("  %-18s %14s %22s  %s\n", "target", "ours", "anchor", "");
+        for (const Target& target : t.targets) {
+            for (const auto& v : values) {
+                if (std::strcmp(v.first, target.measure) != 0)
+                    continue;
+                const bool met = target.strict ? v.second < target.limit : v.second <= target.limit;
+                std::printf("  %-18s %14.3f %22s  %s %s %g\n", target.measure, v.second, target.anchor,
+                            met ? "met   " : "MISSED", target.strict ? "<" : "<=", target.limit);
+            }
+        }
+    }
+}
+
 void runSize(const Size& size)
 {
     const Scene scene = makeScene(size.boxes, size.connectors, Seed);
@@ -167,18 +247,32 @@ void runSize(const Size& size)
                         || r.routes[i][j].y != first.routes[i][j].y)
                         sameRoutes = false;
     }
-    std::vector<BoxArea> boxes;
-    for (const Box& b : scene.boxes)
-        boxes.push_back(BoxArea{b.x + Shift, b.y + Shift, static_cast<double>(b.w), static_cast<double>(b.h)});
-    const Quality q = measure(first.routes, boxes);
+    const Quality q = measure(first.routes, first.ports, areasOf(scene));
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
+    const double rss = static_cast<double>(usage.ru_maxrss) / 1024.0;
     std::printf("%5d/%-5d %9.1f %8.3f %8.3f %7.1f %10.0f %8" PRId64 " %7" PRId64 " %6.2f %5" PRId64 " %5" PRId64 " %5" PRId64
                 " %8" PRId64 " %6" PRId64 " %8.1f %6.1f %6" PRIu64 " %s\n",
-                size.boxes, size.connectors, median(initial) * 1e3, median(move) * 1e3, median(add) * 1e3,
-                static_cast<double>(usage.ru_maxrss) / 1024.0, q.length, q.segments, q.bends,
-                static_cast<double>(q.bends) / size.connectors, q.nonOrtho, q.boxHits, q.routesThroughBoxes, q.crossings,
-                q.overlapPairs, q.overlapLen, first.routesPerMove, first.initialRoutes, sameRoutes ? "yes" : "NO");
+                size.boxes, size.connectors, median(initial) * 1e3, median(move) * 1e3, median(add) * 1e3, rss, q.length,
+                q.segments, q.bends, static_cast<double>(q.bends) / size.connectors, q.nonOrtho, q.boxHits,
+                q.routesThroughBoxes, q.crossings, q.overlapPairs, q.overlapLen, first.routesPerMove, first.initialRoutes,
+                sameRoutes ? "yes" : "NO");
+    std::printf("  lowerBound %.0f, length/lowerBound %.4f, endpointMismatch %" PRId64 ", onBoxSide %" PRId64
+                ", nearParallel %" PRId64 " (length %.1f), detours %" PRId64 "\n",
+                q.lowerBound, q.length / q.lowerBound, q.endpointMismatch, q.onBoxSide, q.nearParallel, q.nearParallelLen,
+                q.detours);
+    printTargets(size, {{"initial ms", median(initial) * 1e3},
+                        {"move ms", median(move) * 1e3},
+                        {"length", q.length},
+                        {"length/lowerBound", q.length / q.lowerBound},
+                        {"bends/flow", static_cast<double>(q.bends) / size.connectors},
+                        {"crossings", static_cast<double>(q.crossings)},
+                        {"overlapLen", q.overlapLen},
+                        {"onBoxSide", static_cast<double>(q.onBoxSide)},
+                        {"boxHits", static_cast<double>(q.boxHits)},
+                        {"nearParallel", static_cast<double>(q.nearParallel)},
+                        {"detours", static_cast<double>(q.detours)},
+                        {"RSS MB", rss}});
     std::fflush(stdout);
 }
 
@@ -190,6 +284,8 @@ bool checkGenerator()
     for (std::uint64_t e : expected)
         ok = ok && rng.next() == e;
     for (const Size& size : Sizes) {
+        if (size.checksum == 0)
+            continue;
         const std::uint64_t sum = makeScene(size.boxes, size.connectors, Seed).checksum();
         std::printf("scene %d/%d checksum %016" PRIx64 " %s\n", size.boxes, size.connectors, sum,
                     sum == size.checksum ? "ok" : "MISMATCH");
@@ -204,6 +300,21 @@ int main(int argc, char** argv)
 {
     if (!checkGenerator()) {
         std::fprintf(stderr, "the scene generator does not reproduce the reference checksums\n");
+        return 1;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--png") == 0) {
+        const int boxes = argc >= 4 ? std::atoi(argv[3]) : 50;
+        for (const Size& size : Sizes) {
+            if (size.boxes != boxes)
+                continue;
+            const Scene scene = makeScene(size.boxes, size.connectors, Seed);
+            if (!writePicture(argv[2], areasOf(scene), runOnce(scene).routes, 3)) {
+                std::fprintf(stderr, "cannot write %s\n", argv[2]);
+                return 1;
+            }
+            return 0;
+        }
+        std::fprintf(stderr, "no scene with %d boxes\n", boxes);
         return 1;
     }
     std::vector<int> wanted;

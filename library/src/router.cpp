@@ -89,9 +89,7 @@ std::vector<Point> Router::route(const void* route, Point start, Point end)
     m_reader.begin();
     m_sliding = false;
     std::vector<Point> path = compute(start, end);
-    std::vector<RouteNudger::Segment> segments;
-    if (m_sliding)
-        segments = measure(path);
+    std::vector<RouteNudger::Segment> segments = measure(path, m_sliding);
     m_grid.setReads(route, m_reader.takeKeys());
     m_nudger.set(route, path, std::move(segments));
     return path;
@@ -203,12 +201,31 @@ bool Router::search(Point start, Point end, float margin, bool soft, std::vector
 // segment stretches the pieces at its ends, which slide in their own rooms; so the room of a
 // segment is looked for over its extent widened by the rooms of its two neighbours, and any
 // place the nudger picks inside it keeps the whole path clear of the boxes.
-std::vector<RouteNudger::Segment> Router::measure(const std::vector<Point>& path)
+std::vector<RouteNudger::Segment> Router::measure(const std::vector<Point>& path, bool sliding)
 {
-    std::vector<RouteNudger::Segment> segments;
+    std::vector<RouteNudger::Segment> all;
     const std::size_t n = path.size();
-    if (n < 4)
-        return segments;
+    // Every segment is handed over; those on the ports' rows (and all of a path that crossed
+    // boxes) stay where they are, and the others keep off them.
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const Point& a = path[i];
+        const Point& b = path[i + 1];
+        RouteNudger::Segment s;
+        s.vertical = a.getX() == b.getX();
+        if (!s.vertical && a.getY() != b.getY())
+            return {};
+        s.at = s.low = s.high = s.vertical ? a.getX() : a.getY();
+        // Reaches as far as the segments it keeps off.
+        s.channelLow = s.at - RouteNudger::FixedGap;
+        s.channelHigh = s.at + RouteNudger::FixedGap;
+        s.from = std::min(s.vertical ? a.getY() : a.getX(), s.vertical ? b.getY() : b.getX());
+        s.to = std::max(s.vertical ? a.getY() : a.getX(), s.vertical ? b.getY() : b.getX());
+        s.fixed = true;
+        all.push_back(s);
+    }
+    if (n < 4 || !sliding)
+        return all;
+    std::vector<RouteNudger::Segment> segments;
     const std::size_t count = n - 3; // inner segments: path[i]..path[i + 1] for i in 1 .. n - 3
     segments.resize(count);
     const auto across = [](bool vertical, const Point& p) { return vertical ? p.getX() : p.getY(); };
@@ -291,7 +308,8 @@ std::vector<RouteNudger::Segment> Router::measure(const std::vector<Point>& path
             s.key = -span;
         }
     }
-    return segments;
+    std::copy(segments.begin(), segments.end(), all.begin() + 1);
+    return all;
 }
 
 } // namespace libQuend

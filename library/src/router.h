@@ -88,7 +88,7 @@ public:
 private:
     std::vector<Point> compute(Point start, Point end);
     bool search(Point start, Point end, float margin, bool soft, std::vector<Point>& path, RouteSearch::Result& result);
-    std::vector<RouteNudger::Segment> measure(const std::vector<Point>& path);
+    std::vector<RouteNudger::Segment> measure(const std::vector<Point>& path, bool sliding);
 
     // Straight piece kept at each end: StubLength, or less where a box stands closer.
     float m_startStub = StubLength;

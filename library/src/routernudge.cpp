@@ -9,7 +9,7 @@ namespace libQuend {
 
 namespace {
 
-constexpr float CellSize = 40.0f;
+constexpr float CellSize = 80.0f;
 // A segment longer than this many cells is not slid (absurd coordinates).
 constexpr std::int64_t MaxCells = 1024;
 
@@ -21,6 +21,12 @@ std::int64_t cellOf(float v)
 float overlap(const RouteNudger::Segment& a, const RouteNudger::Segment& b)
 {
     return std::min(a.to, b.to) - std::max(a.from, b.from);
+}
+
+// Two segments compete for room when their extents (padded) overlap.
+bool compete(const RouteNudger::Segment& a, const RouteNudger::Segment& b)
+{
+    return overlap(a, b) > -RouteNudger::ExtentPad;
 }
 
 bool sizeable(const RouteNudger::Segment& s)
@@ -36,15 +42,46 @@ template <typename Visit>
 void RouteNudger::forCells(const Segment& s, float widen, Visit visit) const
 {
     const std::uint64_t orientation = s.vertical ? 1u : 0u;
+    const float pad = widen > 0.0f ? ExtentPad : 0.0f;
     for (std::int64_t a = cellOf(s.at - widen); a <= cellOf(s.at + widen); ++a)
-        for (std::int64_t b = cellOf(s.from); b <= cellOf(s.to); ++b)
+        for (std::int64_t b = cellOf(s.from - pad); b <= cellOf(s.to + pad); ++b)
             visit((orientation << 63) | ((static_cast<std::uint64_t>(a) & 0x7FFFFFFFull) << 32)
                   | (static_cast<std::uint64_t>(b) & 0xFFFFFFFFull));
 }
 
+// Files the segment in its cells and links it with the segments it shares a channel with:
+// links change only when a segment comes or goes, so settling walks them instead of looking.
 void RouteNudger::insert(int id)
 {
-    forCells(m_segs[static_cast<std::size_t>(id)].s, 0.0f, [&](CellKey key) { m_cells[key].push_back(id); });
+    if (m_seen.size() < m_segs.size())
+        m_seen.resize(m_segs.size(), 0);
+    if (++m_seenMark == 0) {
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        m_seenMark = 1;
+    }
+    m_seen[static_cast<std::size_t>(id)] = m_seenMark;
+    const Segment s = m_segs[static_cast<std::size_t>(id)].s;
+    const float widen = std::max(s.at - s.channelLow, s.channelHigh - s.at) + ChannelReach;
+    forCells(s, widen, [&](CellKey key) {
+        auto it = m_cells.find(key);
+        if (it == m_cells.end())
+            return;
+        for (int other : it->second) {
+            if (m_seen[static_cast<std::size_t>(other)] == m_seenMark)
+                continue;
+            m_seen[static_cast<std::size_t>(other)] = m_seenMark;
+            Seg& b = m_segs[static_cast<std::size_t>(other)];
+            Seg& a = m_segs[static_cast<std::size_t>(id)];
+            if (linked(a, b)) {
+                a.links.push_back(other);
+                b.links.push_back(id);
+                // A fixed segment changes where its neighbours may stand.
+                if (a.s.fixed && !b.s.fixed && b.group >= 0)
+                    m_touchedGroups.push_back(b.group);
+            }
+        }
+    });
+    forCells(s, 0.0f, [&](CellKey key) { m_cells[key].push_back(id); });
 }
 
 void RouteNudger::erase(int id)
@@ -59,6 +96,13 @@ void RouteNudger::erase(int id)
         if (ids.empty())
             m_cells.erase(it);
     });
+    for (int other : seg.links) {
+        Seg& b = m_segs[static_cast<std::size_t>(other)];
+        b.links.erase(std::find(b.links.begin(), b.links.end(), id));
+        if (seg.s.fixed && b.group >= 0)
+            m_touchedGroups.push_back(b.group);
+    }
+    seg.links.clear();
     if (seg.group >= 0)
         m_touchedGroups.push_back(seg.group);
     seg.route = -1;
@@ -96,7 +140,7 @@ void RouteNudger::set(const void* owner, std::vector<Point> raw, std::vector<Seg
     route.live = true;
     route.raw = std::move(raw);
     route.path = route.raw;
-    if (segments.size() + 3 != route.raw.size() || !std::all_of(segments.begin(), segments.end(), sizeable))
+    if (segments.size() + 1 != route.raw.size() || !std::all_of(segments.begin(), segments.end(), sizeable))
         segments.clear();
     for (std::size_t i = 0; i < segments.size(); ++i) {
         int s;
@@ -112,7 +156,7 @@ void RouteNudger::set(const void* owner, std::vector<Point> raw, std::vector<Seg
         seg.s = segments[i];
         seg.route = id;
         seg.index = static_cast<int>(i);
-        seg.placed = std::numeric_limits<float>::quiet_NaN();
+        seg.placed = seg.s.fixed ? seg.s.at : std::numeric_limits<float>::quiet_NaN();
         route.segs.push_back(s);
         insert(s);
         m_newSegs.push_back(s);
@@ -139,10 +183,11 @@ const std::vector<Point>& RouteNudger::path(const void* owner) const
     return found == m_routeIds.end() ? m_none : m_routes[static_cast<std::size_t>(found->second)].path;
 }
 
+// Same orientation, competing extents and channels that share room.
 bool RouteNudger::linked(const Seg& a, const Seg& b)
 {
-    return a.s.vertical == b.s.vertical && overlap(a.s, b.s) > 0.0f && b.s.at >= a.s.channelLow
-           && b.s.at <= a.s.channelHigh && a.s.at >= b.s.channelLow && a.s.at <= b.s.channelHigh;
+    return a.s.vertical == b.s.vertical && compete(a.s, b.s)
+           && std::min(a.s.channelHigh, b.s.channelHigh) > std::max(a.s.channelLow, b.s.channelLow);
 }
 
 // A fixed order over segments that depends on nothing but their own data.
@@ -163,54 +208,95 @@ bool RouteNudger::sameShape(int a, int b) const
     return !before(a, b) && !before(b, a);
 }
 
+// Sorts the group, gives each segment the lowest track above every earlier segment it
+// competes with, and spreads the tracks across each segment's channel: evenly in a narrow
+// channel, packed round the segments' searched places in a wide one. Then neighbours in
+// competition are pushed at least MinSpacing apart where their rooms allow.
+// Sorts the group; a segment stands above every earlier segment it competes with. Each
+// segment's place in its channel is its depth in that order among the segments it competes
+// with, directly or through a chain: a segment with u chained below and d above it stands
+// at (u + 1) / (u + d + 2) of the channel, so each crowd is spread evenly over the whole
+// channel and the order is kept. In a wide channel the tracks are packed round the
+// segments' searched places instead, which are the shortest.
 void RouteNudger::place(std::vector<int>& group)
 {
     std::sort(group.begin(), group.end(), [this](int a, int b) { return before(a, b); });
     const std::size_t n = group.size();
-    std::vector<int> track(n, 0);
-    int tracks = 0;
-    float low = -std::numeric_limits<float>::infinity(), high = std::numeric_limits<float>::infinity();
-    double sum = 0.0;
+    const auto seg = [&](std::size_t j) -> const Segment& { return m_segs[static_cast<std::size_t>(group[j])].s; };
+    std::vector<int> below(n, 0), above(n, 0);
+    std::vector<bool> twin(n, false); // the same shape as the one before: shares its place
+    for (std::size_t j = 0; j < n; ++j)
+        m_segs[static_cast<std::size_t>(group[j])].slot = static_cast<int>(j);
+    for (std::size_t j = 1; j < n; ++j)
+        twin[j] = sameShape(group[j - 1], group[j]);
+    // Competitors are the linked segments (the fixed ones are not in the group).
+    const auto competitors = [&](std::size_t j, auto visit) {
+        for (int id : m_segs[static_cast<std::size_t>(group[j])].links) {
+            const Seg& other = m_segs[static_cast<std::size_t>(id)];
+            if (!other.s.fixed)
+                visit(static_cast<std::size_t>(other.slot));
+        }
+    };
     for (std::size_t j = 0; j < n; ++j) {
-        const Segment& s = m_segs[static_cast<std::size_t>(group[j])].s;
-        low = std::max(low, s.channelLow);
-        high = std::min(high, s.channelHigh);
-        sum += s.at;
-        if (j > 0 && sameShape(group[j - 1], group[j])) {
-            track[j] = track[j - 1];
+        if (twin[j]) {
+            below[j] = below[j - 1];
             continue;
         }
-        int t = 0;
-        for (std::size_t i = 0; i < j; ++i)
-            if (overlap(m_segs[static_cast<std::size_t>(group[i])].s, s) > 0.0f)
-                t = std::max(t, track[i] + 1);
-        track[j] = t;
-        tracks = std::max(tracks, t + 1);
+        competitors(j, [&](std::size_t i) {
+            if (i < j)
+                below[j] = std::max(below[j], below[i] + 1);
+        });
     }
-    const float width = high - low;
-    float first = 0.0f, step = 0.0f;
-    bool spread = width > 0.0f;
-    if (spread && width <= WideChannel) {
-        step = width / static_cast<float>(tracks + 1);
-        first = low + step;
-    } else if (spread) {
-        step = std::min(PackedSpacing, width / static_cast<float>(tracks + 1));
-        const float half = step * static_cast<float>(tracks - 1) / 2.0f;
-        const float lowest = low + Clearance + half, highest = high - Clearance - half;
-        const float centre = lowest <= highest ? std::clamp(static_cast<float>(sum / static_cast<double>(n)), lowest, highest)
-                                               : (low + high) / 2.0f;
-        first = centre - half;
+    for (std::size_t j = n; j-- > 0;) {
+        if (j + 1 < n && twin[j + 1]) {
+            above[j] = above[j + 1];
+            continue;
+        }
+        competitors(j, [&](std::size_t i) {
+            if (i > j)
+                above[j] = std::max(above[j], above[i] + 1);
+        });
     }
+    double sum = 0.0;
+    for (std::size_t j = 0; j < n; ++j)
+        sum += seg(j).at;
+    const float mean = static_cast<float>(sum / static_cast<double>(n));
     for (std::size_t j = 0; j < n; ++j) {
-        Seg& seg = m_segs[static_cast<std::size_t>(group[j])];
-        const float want = spread ? first + step * static_cast<float>(track[j]) : seg.s.at;
-        const float placed = std::clamp(want, seg.s.low, seg.s.high);
-        if (!(placed == seg.placed)) {
-            seg.placed = placed;
-            Route& route = m_routes[static_cast<std::size_t>(seg.route)];
+        const Segment& s = seg(j);
+        const float low = s.channelLow, high = s.channelHigh, width = high - low;
+        const int crowd = below[j] + above[j] + 1;
+        float want;
+        if (width <= 0.0f) {
+            want = s.at;
+        } else if (width <= WideChannel) {
+            want = low + width * static_cast<float>(below[j] + 1) / static_cast<float>(crowd + 1);
+        } else {
+            const float step = std::min(PackedSpacing, width / static_cast<float>(crowd + 1));
+            const float half = step * static_cast<float>(crowd - 1) / 2.0f;
+            const float lowest = low + Clearance + half, highest = high - Clearance - half;
+            const float centre = lowest <= highest ? std::clamp(mean, lowest, highest) : (low + high) / 2.0f;
+            want = centre - half + step * static_cast<float>(below[j]);
+        }
+        float placed = std::clamp(want, s.low, s.high);
+        Seg& target = m_segs[static_cast<std::size_t>(group[j])];
+        // Keep off the fixed segments beside it: step to the nearer side.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int id : target.links) {
+                const Segment& f = m_segs[static_cast<std::size_t>(id)].s;
+                if (!f.fixed || std::fabs(placed - f.at) >= FixedGap)
+                    continue;
+                const float up = f.at + FixedGap, down = f.at - FixedGap;
+                const bool goUp = placed > f.at || (placed == f.at && want >= f.at);
+                const float moved = goUp ? (up <= s.high ? up : down) : (down >= s.low ? down : up);
+                if (moved >= s.low && moved <= s.high)
+                    placed = moved;
+            }
+        if (!(placed == target.placed)) {
+            target.placed = placed;
+            Route& route = m_routes[static_cast<std::size_t>(target.route)];
             if (route.mark != m_mark) {
                 route.mark = m_mark;
-                m_changedRoutes.push_back(seg.route);
+                m_changedRoutes.push_back(target.route);
             }
         }
     }
@@ -221,7 +307,9 @@ void RouteNudger::rebuild(Route& route)
     route.path = route.raw;
     for (int id : route.segs) {
         const Seg& seg = m_segs[static_cast<std::size_t>(id)];
-        const std::size_t i = static_cast<std::size_t>(seg.index) + 1;
+        const std::size_t i = static_cast<std::size_t>(seg.index);
+        if (seg.s.fixed)
+            continue;
         if (seg.s.vertical) {
             route.path[i].setX(seg.placed);
             route.path[i + 1].setX(seg.placed);
@@ -274,29 +362,22 @@ void RouteNudger::settle(std::vector<const void*>& changed)
     for (std::size_t k = 0; k < seeds.size(); ++k) {
         const int seed = seeds[k];
         Seg& first = m_segs[static_cast<std::size_t>(seed)];
-        if (first.route < 0 || first.mark == mark)
+        if (first.route < 0 || first.mark == mark || first.s.fixed)
             continue;
         group.clear();
         first.mark = mark;
         group.push_back(seed);
         for (std::size_t q = 0; q < group.size(); ++q) {
-            const Seg a = m_segs[static_cast<std::size_t>(group[q])];
-            const float widen = std::max(a.s.at - a.s.channelLow, a.s.channelHigh - a.s.at);
-            forCells(a.s, widen, [&](CellKey key) {
-                auto it = m_cells.find(key);
-                if (it == m_cells.end())
-                    return;
-                for (int id : it->second) {
-                    Seg& b = m_segs[static_cast<std::size_t>(id)];
-                    if (b.mark == mark || !linked(a, b))
-                        continue;
-                    b.mark = mark;
-                    group.push_back(id);
-                    // Joining a group that was whole before: it is formed again here.
-                    if (b.group >= 0)
-                        freeGroup(b.group);
-                }
-            });
+            for (int id : m_segs[static_cast<std::size_t>(group[q])].links) {
+                Seg& b = m_segs[static_cast<std::size_t>(id)];
+                if (b.mark == mark || b.s.fixed)
+                    continue;
+                b.mark = mark;
+                group.push_back(id);
+                // Joining a group that was whole before: it is formed again here.
+                if (b.group >= 0)
+                    freeGroup(b.group);
+            }
         }
         place(group);
         int g;

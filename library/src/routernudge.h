@@ -37,14 +37,24 @@ public:
         float high = 0.0f;
         int rank = 1;          // 0 turns back towards low, 1 passes through, 2 turns back towards high
         float key = 0.0f;      // order inside the rank, low first
+        bool fixed = false;    // stays where it is (a piece on a port's row); others keep off it
     };
 
     /// Spacing of tracks packed in a wide channel, and the widest channel spread evenly.
     static constexpr float PackedSpacing = 8.0f;
     static constexpr float WideChannel = 64.0f;
     static constexpr float Clearance = 10.0f;
+    /// Least distance between neighbouring tracks where the channel has room for it.
+    static constexpr float MinSpacing = 4.0f;
+    /// Segments whose extents come this close share tracks no more: sliding the pieces at
+    /// their ends can make them meet.
+    static constexpr float ExtentPad = 10.0f;
+    /// Farthest a segment's channel reaches from it (the router's reach).
+    static constexpr float ChannelReach = 60.0f;
+    /// Least distance a sliding segment keeps from a fixed one beside it, room allowing.
+    static constexpr float FixedGap = 2.0f;
 
-    /// Replaces a route. segments[i] is the segment from raw[i + 1] to raw[i + 2].
+    /// Replaces a route. segments[i] is the segment from raw[i] to raw[i + 1].
     void set(const void* route, std::vector<Point> raw, std::vector<Segment> segments);
     void remove(const void* route);
     bool has(const void* route) const { return m_routeIds.count(route) != 0; }
@@ -64,6 +74,8 @@ private:
         int group = -1;
         float placed = 0.0f;
         std::uint32_t mark = 0;
+        int slot = 0; // place in its group's order while the group is placed
+        std::vector<int> links; // linked segments of other routes and of its own
     };
     struct Route
     {
@@ -100,6 +112,8 @@ private:
     std::vector<int> m_touchedGroups;
     std::vector<int> m_changedRoutes;
     std::uint32_t m_mark = 0;
+    std::vector<std::uint32_t> m_seen; // per segment, for de-duplicating look-ups in insert
+    std::uint32_t m_seenMark = 0;
     std::vector<Point> m_none;
 };
 

@@ -460,6 +460,61 @@ TEST(Router, ParallelFlowsBetweenTwoBoxesDoNotOverlap)
     }
 }
 
+// Proper crossings between a horizontal segment of one route and a vertical one of another.
+int crossingsBetween(const std::vector<Point>& p, const std::vector<Point>& q)
+{
+    int count = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto& h = pass == 0 ? p : q;
+        const auto& v = pass == 0 ? q : p;
+        for (std::size_t i = 1; i < h.size(); ++i) {
+            if (h[i - 1].getY() != h[i].getY())
+                continue;
+            for (std::size_t j = 1; j < v.size(); ++j) {
+                if (v[j - 1].getX() != v[j].getX() || v[j - 1].getY() == v[j].getY())
+                    continue;
+                const float x = v[j].getX(), y = h[i].getY();
+                if (std::min(h[i - 1].getX(), h[i].getX()) < x && x < std::max(h[i - 1].getX(), h[i].getX())
+                    && std::min(v[j - 1].getY(), v[j].getY()) < y && y < std::max(v[j - 1].getY(), v[j].getY()))
+                    ++count;
+            }
+        }
+    }
+    return count;
+}
+
+TEST(Router, FlowsThroughOneGapAreSpreadAcrossItWithoutCrossing)
+{
+    // A wall from y 0 to 640 with a 40-unit gap at y 300..340; six sources stacked above it
+    // on the left, their six targets stacked below it on the right, in the same order.
+    Model model;
+    std::vector<Function*> boxes = {place(model, Box{300, 0, 40, 300}), place(model, Box{300, 340, 40, 300})};
+    std::vector<Flow*> flows;
+    for (int i = 0; i < 6; ++i) {
+        Function* source = place(model, Box{40, 5.0f + 43.0f * static_cast<float>(i), 80, 40});
+        Function* target = place(model, Box{560, 360.0f + 45.0f * static_cast<float>(i), 80, 40});
+        boxes.push_back(source);
+        boxes.push_back(target);
+        flows.push_back(model.addFlow(Energy, source, target));
+    }
+    std::vector<float> inGap;
+    for (const Flow* flow : flows) {
+        EXPECT_TRUE(isGoodRoute(*flow, boxes));
+        const auto& p = flow->getPoints();
+        for (std::size_t i = 1; i < p.size(); ++i)
+            if (p[i - 1].getY() == p[i].getY() && std::min(p[i - 1].getX(), p[i].getX()) < 300
+                && std::max(p[i - 1].getX(), p[i].getX()) > 340)
+                inGap.push_back(p[i].getY());
+    }
+    ASSERT_EQ(inGap.size(), 6u) << "each flow passes the gap once";
+    std::sort(inGap.begin(), inGap.end());
+    for (std::size_t i = 1; i < inGap.size(); ++i)
+        EXPECT_GE(inGap[i] - inGap[i - 1], 4.0f) << "tracks " << i - 1 << " and " << i << " in the gap";
+    for (std::size_t i = 0; i < flows.size(); ++i)
+        for (std::size_t j = i + 1; j < flows.size(); ++j)
+            EXPECT_EQ(crossingsBetween(flows[i]->getPoints(), flows[j]->getPoints()), 0) << "flows " << i << " and " << j;
+}
+
 TEST(Router, SegmentsKeepClearOfTheBoxesWhereThereIsRoom)
 {
     Model model;
