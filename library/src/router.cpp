@@ -91,8 +91,9 @@ std::vector<Point> Router::route(const void* route, Point start, Point end)
     std::vector<Point> path = compute(start, end);
     std::vector<RouteNudger::Segment> segments = measure(path, m_sliding);
     m_grid.setReads(route, m_reader.takeKeys());
-    m_nudger.set(route, path, std::move(segments));
-    return path;
+    m_nudger.set(route, std::move(path), std::move(segments));
+    return m_nudger.path(route); // the placed path when nothing changed, else the searched one
+
 }
 
 void Router::forget(const void* route)

@@ -33,18 +33,20 @@ bool sizeable(const RouteNudger::Segment& s)
 {
     return std::isfinite(s.at) && std::isfinite(s.from) && std::isfinite(s.to) && std::fabs(s.at) < 1.0e7f
            && std::fabs(s.from) < 1.0e7f && std::fabs(s.to) < 1.0e7f && cellOf(s.to) - cellOf(s.from) < MaxCells
-           && s.channelHigh - s.channelLow < MaxCells * CellSize;
+           && std::isfinite(s.channelLow) && std::isfinite(s.channelHigh) && s.channelHigh - s.channelLow < 4 * CellSize;
 }
 
 } // namespace
 
+// The cells under a segment's channel (across) and extent (along, padded): two segments
+// whose channels share room and whose extents compete share a cell.
 template <typename Visit>
-void RouteNudger::forCells(const Segment& s, float widen, Visit visit) const
+void RouteNudger::forCells(const Segment& s, Visit visit) const
 {
     const std::uint64_t orientation = s.vertical ? 1u : 0u;
-    const float pad = widen > 0.0f ? ExtentPad : 0.0f;
-    for (std::int64_t a = cellOf(s.at - widen); a <= cellOf(s.at + widen); ++a)
-        for (std::int64_t b = cellOf(s.from - pad); b <= cellOf(s.to + pad); ++b)
+    const float half = ExtentPad / 2.0f;
+    for (std::int64_t a = cellOf(s.channelLow); a <= cellOf(s.channelHigh); ++a)
+        for (std::int64_t b = cellOf(s.from - half); b <= cellOf(s.to + half); ++b)
             visit((orientation << 63) | ((static_cast<std::uint64_t>(a) & 0x7FFFFFFFull) << 32)
                   | (static_cast<std::uint64_t>(b) & 0xFFFFFFFFull));
 }
@@ -61,8 +63,7 @@ void RouteNudger::insert(int id)
     }
     m_seen[static_cast<std::size_t>(id)] = m_seenMark;
     const Segment s = m_segs[static_cast<std::size_t>(id)].s;
-    const float widen = std::max(s.at - s.channelLow, s.channelHigh - s.at) + ChannelReach;
-    forCells(s, widen, [&](CellKey key) {
+    forCells(s, [&](CellKey key) {
         auto it = m_cells.find(key);
         if (it == m_cells.end())
             return;
@@ -81,13 +82,13 @@ void RouteNudger::insert(int id)
             }
         }
     });
-    forCells(s, 0.0f, [&](CellKey key) { m_cells[key].push_back(id); });
+    forCells(s, [&](CellKey key) { m_cells[key].push_back(id); });
 }
 
 void RouteNudger::erase(int id)
 {
     Seg& seg = m_segs[static_cast<std::size_t>(id)];
-    forCells(seg.s, 0.0f, [&](CellKey key) {
+    forCells(seg.s, [&](CellKey key) {
         auto it = m_cells.find(key);
         if (it == m_cells.end())
             return;
@@ -124,6 +125,17 @@ void RouteNudger::set(const void* owner, std::vector<Point> raw, std::vector<Seg
     auto found = m_routeIds.find(owner);
     if (found != m_routeIds.end()) {
         id = found->second;
+        // Routed again to the same path with the same rooms (a box moved near it, not into
+        // its way): nothing to do.
+        const Route& known = m_routes[static_cast<std::size_t>(id)];
+        if (known.raw == raw && known.segs.size() == segments.size()
+            && std::equal(segments.begin(), segments.end(), known.segs.begin(), [this](const Segment& a, int b) {
+                   const Segment& k = m_segs[static_cast<std::size_t>(b)].s;
+                   return a.vertical == k.vertical && a.at == k.at && a.from == k.from && a.to == k.to
+                          && a.channelLow == k.channelLow && a.channelHigh == k.channelHigh && a.low == k.low
+                          && a.high == k.high && a.rank == k.rank && a.key == k.key && a.fixed == k.fixed;
+               }))
+            return;
         dropRoute(id);
     } else {
         if (!m_freeRoutes.empty()) {
@@ -208,16 +220,13 @@ bool RouteNudger::sameShape(int a, int b) const
     return !before(a, b) && !before(b, a);
 }
 
-// Sorts the group, gives each segment the lowest track above every earlier segment it
-// competes with, and spreads the tracks across each segment's channel: evenly in a narrow
-// channel, packed round the segments' searched places in a wide one. Then neighbours in
-// competition are pushed at least MinSpacing apart where their rooms allow.
 // Sorts the group; a segment stands above every earlier segment it competes with. Each
 // segment's place in its channel is its depth in that order among the segments it competes
 // with, directly or through a chain: a segment with u chained below and d above it stands
 // at (u + 1) / (u + d + 2) of the channel, so each crowd is spread evenly over the whole
-// channel and the order is kept. In a wide channel the tracks are packed round the
-// segments' searched places instead, which are the shortest.
+// channel and the order is kept. In a wide channel the tracks are packed PackedSpacing apart
+// round the segments' searched places instead, which are the shortest. Last, a segment
+// steps off a fixed one it would lie on or beside.
 void RouteNudger::place(std::vector<int>& group)
 {
     std::sort(group.begin(), group.end(), [this](int a, int b) { return before(a, b); });

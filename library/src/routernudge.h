@@ -12,12 +12,13 @@ namespace libQuend {
 ///
 /// Each route comes as its searched path (`raw`) and, for each inner segment, the room it may
 /// slide in, found by the router from the boxes alone. Segments of one orientation whose
-/// extents overlap and that stand in each other's channel form a group; a group is a
+/// extents (nearly) overlap and whose channels share room form a group; a group is a
 /// connected component of that relation, so it depends only on the set of routes, never on
 /// the order they came in. A group's segments are sorted so that routes turning the same way
-/// do not cross, given tracks (overlapping segments never share one), and the tracks are
-/// spread evenly across the group's common channel; in a wide channel they are packed a
-/// few units apart round the segments' searched places, which are the shortest.
+/// do not cross, and each crowd of competing segments is spread evenly across its channel;
+/// in a wide channel they are packed a few units apart round the segments' searched places,
+/// which are the shortest. Segments that may not slide (on a port's row, or of a route that
+/// had to cross boxes) are fixed, and the others keep off them.
 ///
 /// Incremental: set/remove note what changed; settle re-forms only the groups that held or
 /// now hold a changed segment, so the result equals settling everything from nothing.
@@ -44,13 +45,9 @@ public:
     static constexpr float PackedSpacing = 8.0f;
     static constexpr float WideChannel = 64.0f;
     static constexpr float Clearance = 10.0f;
-    /// Least distance between neighbouring tracks where the channel has room for it.
-    static constexpr float MinSpacing = 4.0f;
     /// Segments whose extents come this close share tracks no more: sliding the pieces at
     /// their ends can make them meet.
     static constexpr float ExtentPad = 10.0f;
-    /// Farthest a segment's channel reaches from it (the router's reach).
-    static constexpr float ChannelReach = 60.0f;
     /// Least distance a sliding segment keeps from a fixed one beside it, room allowing.
     static constexpr float FixedGap = 2.0f;
 
@@ -92,7 +89,7 @@ private:
     bool before(int a, int b) const;
     bool sameShape(int a, int b) const;
     template <typename Visit>
-    void forCells(const Segment& s, float widen, Visit visit) const;
+    void forCells(const Segment& s, Visit visit) const;
     void insert(int id);
     void erase(int id);
     void place(std::vector<int>& group);
