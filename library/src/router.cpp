@@ -244,9 +244,12 @@ std::vector<RouteNudger::Segment> Router::measure(const std::vector<Point>& path
     }
     const Point start = path.front(), end = path.back();
     const float gap = TileReader::SideGap;
-    // The first and last pieces stay on their ports' rows: they may grow only up to a box.
-    const float startRow = m_reader.nearestEdge(true, start.getX(), start.getY() - gap, start.getY() + gap, +1, Reach) - start.getX();
-    const float endRow = end.getX() - m_reader.nearestEdge(true, end.getX(), end.getY() - gap, end.getY() + gap, -1, Reach);
+    // The first and last pieces stay on their ports' rows: they may grow only up to a box, looked
+    // for as far as the first and last segments may slide.
+    const float startReach = std::max(StubLength, segments.front().channelHigh - start.getX());
+    const float endReach = std::max(StubLength, end.getX() - segments.back().channelLow);
+    const float startRow = m_reader.nearestEdge(true, start.getX(), start.getY() - gap, start.getY() + gap, +1, startReach) - start.getX();
+    const float endRow = end.getX() - m_reader.nearestEdge(true, end.getX(), end.getY() - gap, end.getY() + gap, -1, endReach);
     std::vector<float> lows(count), highs(count);
     for (std::size_t k = 0; k < count; ++k) {
         RouteNudger::Segment& s = segments[k];
@@ -285,9 +288,9 @@ std::vector<RouteNudger::Segment> Router::measure(const std::vector<Point>& path
         };
         keepPiece(prevAcross, inDir, k >= 2, k == 0 ? m_startStub : MinPiece);
         keepPiece(nextAcross, -outDir, k + 2 < count, k + 1 == count ? m_endStub : MinPiece);
-        if (k == 0 && startRow < Reach)
+        if (k == 0 && startRow < startReach)
             high = std::min(high, start.getX() + std::max(m_startStub, startRow - MinClearance));
-        if (k + 1 == count && endRow < Reach)
+        if (k + 1 == count && endRow < endReach)
             low = std::max(low, end.getX() - std::max(m_endStub, endRow - MinClearance));
         if (low > high)
             low = high = s.at;

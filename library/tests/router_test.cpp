@@ -73,8 +73,27 @@ bool entersInterior(Point a, Point b, const Rect& r)
     return r.left() < x0 && x0 < r.right() && y0 < r.bottom() && y1 > r.top();
 }
 
+// Pairs (segment, box) where the segment runs within half a unit of one of the box's side
+// lines for more than a unit: such a route reads as part of the box (or of a seam).
+int alongSides(const std::vector<Point>& p, const Rect& r)
+{
+    int count = 0;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        const bool horizontal = p[i - 1].getY() == p[i].getY();
+        const float at = horizontal ? p[i].getY() : p[i].getX();
+        const float a0 = std::min(horizontal ? p[i - 1].getX() : p[i - 1].getY(), horizontal ? p[i].getX() : p[i].getY());
+        const float a1 = std::max(horizontal ? p[i - 1].getX() : p[i - 1].getY(), horizontal ? p[i].getX() : p[i].getY());
+        const float side0 = horizontal ? r.left() : r.top(), side1 = horizontal ? r.right() : r.bottom();
+        const float lines[2] = {horizontal ? r.top() : r.left(), horizontal ? r.bottom() : r.right()};
+        for (float line : lines)
+            if (std::fabs(at - line) <= 0.5f && std::min(a1, side1) - std::max(a0, side0) > 1.0f)
+                ++count;
+    }
+    return count;
+}
+
 // Orthogonal, from the start port to the end port, leaving and entering rightwards, and
-// through no box interior except the one allowed (-1: none).
+// through no box interior except the one allowed (-1: none), nor along any box side.
 ::testing::AssertionResult isGoodRoute(const Flow& flow, const std::vector<Function*>& boxes, int mayCross = -1)
 {
     const auto& p = flow.getPoints();
@@ -99,6 +118,8 @@ bool entersInterior(Point a, Point b, const Rect& r)
         for (std::size_t i = 1; i < p.size(); ++i)
             if (entersInterior(p[i - 1], p[i], boxes[b]->getRect()))
                 return ::testing::AssertionFailure() << "segment " << i << " crosses box " << b;
+        if (alongSides(p, boxes[b]->getRect()) > 0)
+            return ::testing::AssertionFailure() << "runs along a side of box " << b;
     }
     return ::testing::AssertionSuccess();
 }
@@ -163,25 +184,6 @@ INSTANTIATE_TEST_SUITE_P(Router, AwkwardLayout, ::testing::ValuesIn(Layouts),
                          [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 namespace {
-
-// Pairs (segment, box) where the segment runs within half a unit of one of the box's side
-// lines for more than a unit: such a route reads as part of the box (or of a seam).
-int alongSides(const std::vector<Point>& p, const Rect& r)
-{
-    int count = 0;
-    for (std::size_t i = 1; i < p.size(); ++i) {
-        const bool horizontal = p[i - 1].getY() == p[i].getY();
-        const float at = horizontal ? p[i].getY() : p[i].getX();
-        const float a0 = std::min(horizontal ? p[i - 1].getX() : p[i - 1].getY(), horizontal ? p[i].getX() : p[i].getY());
-        const float a1 = std::max(horizontal ? p[i - 1].getX() : p[i - 1].getY(), horizontal ? p[i].getX() : p[i].getY());
-        const float side0 = horizontal ? r.left() : r.top(), side1 = horizontal ? r.right() : r.bottom();
-        const float lines[2] = {horizontal ? r.top() : r.left(), horizontal ? r.bottom() : r.right()};
-        for (float line : lines)
-            if (std::fabs(at - line) <= 0.5f && std::min(a1, side1) - std::max(a0, side0) > 1.0f)
-                ++count;
-    }
-    return count;
-}
 
 // A route that crosses itself or passes through one of its own ends has a knot.
 bool hasKnot(const std::vector<Point>& p)
