@@ -270,6 +270,7 @@ void RouteNudger::place(std::vector<int>& group)
     for (std::size_t j = 0; j < n; ++j)
         sum += seg(j).at;
     const float mean = static_cast<float>(sum / static_cast<double>(n));
+    std::vector<float> pos(n);
     for (std::size_t j = 0; j < n; ++j) {
         const Segment& s = seg(j);
         const float low = s.channelLow, high = s.channelHigh, width = high - low;
@@ -287,7 +288,7 @@ void RouteNudger::place(std::vector<int>& group)
             want = centre - half + step * static_cast<float>(below[j]);
         }
         float placed = std::clamp(want, s.low, s.high);
-        Seg& target = m_segs[static_cast<std::size_t>(group[j])];
+        const Seg& target = m_segs[static_cast<std::size_t>(group[j])];
         // Keep off the fixed segments beside it: step to the nearer side.
         for (int pass = 0; pass < 2; ++pass)
             for (int id : target.links) {
@@ -300,8 +301,44 @@ void RouteNudger::place(std::vector<int>& group)
                 if (moved >= s.low && moved <= s.high)
                     placed = moved;
             }
-        if (!(placed == target.placed)) {
-            target.placed = placed;
+        pos[j] = placed;
+    }
+    // Limits can bunch competitors on one line (two segments held at the same wall): in the
+    // group's order, a segment on or beside another steps just clear of it, to the free place
+    // nearest to it, where there is one.
+    const auto where = [&](int id) {
+        const Seg& other = m_segs[static_cast<std::size_t>(id)];
+        return other.s.fixed ? other.s.at : pos[static_cast<std::size_t>(other.slot)];
+    };
+    for (std::size_t j = 0; j < n; ++j) {
+        const Seg& target = m_segs[static_cast<std::size_t>(group[j])];
+        const auto clear = [&](float v) {
+            if (v < target.s.low || v > target.s.high)
+                return false;
+            for (int id : target.links)
+                if (std::fabs(v - where(id)) <= BunchedGap)
+                    return false;
+            return true;
+        };
+        if (clear(pos[j]))
+            continue;
+        float best = pos[j];
+        float bestMove = std::numeric_limits<float>::infinity();
+        for (int id : target.links) {
+            for (float v : {where(id) + ClearGap, where(id) - ClearGap}) {
+                const float move = std::fabs(v - pos[j]);
+                if (move < bestMove && clear(v)) {
+                    best = v;
+                    bestMove = move;
+                }
+            }
+        }
+        pos[j] = best;
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+        Seg& target = m_segs[static_cast<std::size_t>(group[j])];
+        if (!(pos[j] == target.placed)) {
+            target.placed = pos[j];
             Route& route = m_routes[static_cast<std::size_t>(target.route)];
             if (route.mark != m_mark) {
                 route.mark = m_mark;

@@ -48,6 +48,9 @@ public:
     /// Segments whose extents come this close share tracks no more: sliding the pieces at
     /// their ends can make them meet.
     static constexpr float ExtentPad = 10.0f;
+    /// Competitors this close print as one line; a bunched segment steps ClearGap off.
+    static constexpr float BunchedGap = 1.0f;
+    static constexpr float ClearGap = 1.25f;
     /// Least distance a sliding segment keeps from a fixed one beside it, room allowing.
     static constexpr float FixedGap = 2.0f;
 
