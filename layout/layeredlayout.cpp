@@ -38,7 +38,8 @@ void setAttribute(Agraph_t* graph, int kind, const char* name, const std::string
 struct Placed
 {
     int rank = 0;
-    double centreY = 0; // downwards
+    int order = 0; // place within its rank
+    double top = 0; // downwards, when dot placed the boxes
 };
 
 // Runs dot on the boxes; fills rank and vertical centre of each. False on failure.
@@ -56,8 +57,11 @@ bool runDot(const std::vector<LayeredLayout::Node>& nodes, const std::vector<Lay
     setAttribute(graph, AGRAPH, "newrank", "true");
     setAttribute(graph, AGRAPH, "nodesep", inches(LayeredLayout::RowGap));
     setAttribute(graph, AGRAPH, "ranksep", inches(LayeredLayout::ColumnGap));
-    // Stop once the boxes are placed: the flows are routed by our own router.
-    setAttribute(graph, AGRAPH, "phase", "3");
+    // Dot stops once the boxes are placed, or on large models once the columns and their order
+    // are known: its placement costs more than both together there and grows faster, and ours
+    // (placeInColumns) does. The flows are routed by our own router.
+    const bool dotPlaces = nodes.size() <= LayeredLayout::DotPlacementLimit;
+    setAttribute(graph, AGRAPH, "phase", dotPlaces ? "3" : "2");
     setAttribute(graph, AGRAPH, "splines", "false");
     // A record of two stacks, inputs on the left and outputs on the right, gives every link
     // its own port, in the order the box spreads them along its edge.
@@ -101,13 +105,102 @@ bool runDot(const std::vector<LayeredLayout::Node>& nodes, const std::vector<Lay
     if (laidOut) {
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             placed[i].rank = ND_rank(made[i]);
-            placed[i].centreY = -ND_coord(made[i]).y;
+            placed[i].order = ND_order(made[i]);
+            placed[i].top = dotPlaces ? -ND_coord(made[i]).y - nodes[i].height / 2.0 : 0.0;
         }
         gvFreeLayout(context, graph);
     }
     agclose(graph);
     gvFreeContext(context);
     return laidOut;
+}
+
+double portOffset(float height, int port, int count)
+{
+    const int n = std::max(1, count);
+    return double(height) * (std::clamp(port, 0, n - 1) + 1) / (n + 1);
+}
+
+// Heights of the boxes, column by column in the given order: each box is drawn towards where
+// its links would run level (port to port), without two boxes of a column coming closer than
+// the row gap. Alternating sweeps over the columns; each column is placed by least squares
+// under its order (pooling adjacent violators).
+std::vector<double> placeInColumns(const std::vector<LayeredLayout::Node>& nodes,
+                                   const std::vector<LayeredLayout::Edge>& edges,
+                                   const std::vector<std::vector<std::size_t>>& members)
+{
+    constexpr int Sweeps = 6;
+    std::vector<double> top(nodes.size(), 0);
+    // Offsets from a box's top to the top each link would have it at, by its other end.
+    struct Pull
+    {
+        std::size_t other;
+        double offset; // this top = other's top + offset
+    };
+    std::vector<std::vector<Pull>> pulls(nodes.size());
+    for (const LayeredLayout::Edge& e : edges) {
+        const auto from = std::size_t(e.from), to = std::size_t(e.to);
+        if (from == to)
+            continue;
+        const double out = portOffset(nodes[from].height, e.fromPort, nodes[from].outputs);
+        const double in = portOffset(nodes[to].height, e.toPort, nodes[to].inputs);
+        pulls[to].push_back({from, out - in});
+        pulls[from].push_back({to, in - out});
+    }
+    for (const std::vector<std::size_t>& column : members) {
+        double y = 0;
+        for (std::size_t i : column) {
+            top[i] = y;
+            y += nodes[i].height + LayeredLayout::RowGap;
+        }
+    }
+
+    std::vector<double> floor, want, weight;
+    std::vector<std::size_t> blockEnd;
+    for (int sweep = 0; sweep < Sweeps; ++sweep) {
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            const std::vector<std::size_t>& column = members[sweep % 2 == 0 ? k : members.size() - 1 - k];
+            const std::size_t n = column.size();
+            // z = top - least top under the order; the z must not decrease down the column.
+            floor.assign(n, 0);
+            for (std::size_t j = 1; j < n; ++j)
+                floor[j] = floor[j - 1] + nodes[column[j - 1]].height + LayeredLayout::RowGap;
+            std::vector<double> z(n), w(n);
+            for (std::size_t j = 0; j < n; ++j) {
+                const std::size_t i = column[j];
+                double sum = 0;
+                for (const Pull& p : pulls[i])
+                    sum += top[p.other] + p.offset;
+                z[j] = (pulls[i].empty() ? top[i] : sum / double(pulls[i].size())) - floor[j];
+                w[j] = pulls[i].empty() ? 0.5 : double(pulls[i].size());
+            }
+            // Pool adjacent violators: blocks of equal z, each at its weighted mean.
+            want.clear();
+            weight.clear();
+            blockEnd.clear();
+            for (std::size_t j = 0; j < n; ++j) {
+                want.push_back(z[j]);
+                weight.push_back(w[j]);
+                blockEnd.push_back(j + 1);
+                while (want.size() > 1 && want[want.size() - 2] > want.back()) {
+                    const double wa = weight[weight.size() - 2], wb = weight.back();
+                    const double merged = (want[want.size() - 2] * wa + want.back() * wb) / (wa + wb);
+                    want.pop_back();
+                    weight.pop_back();
+                    const std::size_t end = blockEnd.back();
+                    blockEnd.pop_back();
+                    want.back() = merged;
+                    weight.back() = wa + wb;
+                    blockEnd.back() = end;
+                }
+            }
+            std::size_t j = 0;
+            for (std::size_t b = 0; b < want.size(); ++b)
+                for (; j < blockEnd[b]; ++j)
+                    top[column[j]] = want[b] + floor[j];
+        }
+    }
+    return top;
 }
 
 } // namespace
@@ -167,23 +260,33 @@ bool LayeredLayout::compute(const std::vector<Node>& nodes, const std::vector<Ed
         }
     }
 
-    // Vertical places from dot, on the grid; within a column no two boxes come closer than
-    // half the row gap (rounding may shave a little off dot's spacing).
-    std::vector<libQuend::Point> corners(nodes.size());
+    // Each column in dot's order, placed, then on the grid; rounding never brings two boxes of
+    // a column closer than half the row gap.
     std::vector<std::vector<std::size_t>> members(columns);
     for (std::size_t i = 0; i < nodes.size(); ++i)
         members[std::size_t(column[i])].push_back(i);
+    // With rank direction left to right, dot counts a rank's order from the bottom up.
+    for (std::vector<std::size_t>& list : members)
+        std::stable_sort(list.begin(), list.end(),
+                         [&](std::size_t a, std::size_t b) { return placed[a].order > placed[b].order; });
+    if (stopped())
+        return false;
+    std::vector<double> heights(nodes.size());
+    if (nodes.size() <= DotPlacementLimit) {
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            heights[i] = placed[i].top;
+    } else {
+        heights = placeInColumns(nodes, edges, members);
+    }
+
+    std::vector<libQuend::Point> corners(nodes.size());
     float top = 0;
     bool first = true;
     for (std::size_t c = 0; c < columns; ++c) {
-        std::vector<std::size_t>& list = members[c];
-        std::stable_sort(list.begin(), list.end(), [&](std::size_t a, std::size_t b) {
-            return placed[a].centreY < placed[b].centreY;
-        });
         float lowestBottom = 0;
         bool any = false;
-        for (std::size_t i : list) {
-            float y = snap(placed[i].centreY - nodes[i].height / 2.0);
+        for (std::size_t i : members[c]) {
+            float y = snap(heights[i]);
             if (any)
                 y = std::max(y, snapUp(lowestBottom + RowGap / 2));
             any = true;

@@ -3,13 +3,15 @@
 #include <libQuend/point.h>
 
 #include <atomic>
+#include <cstddef>
 #include <vector>
 
 /// Places boxes in columns from left to right along their links: Graphviz's dot chooses the
 /// column of each box (breaking cycles) and the order and height within a column; this class
 /// then spaces the columns so that what stands between them fits, and aligns everything to
-/// the grid. Qt-free and free of shared state apart from a lock around Graphviz, so it may
-/// run on any thread.
+/// the grid. On large inputs the heights within a column are ours (see DotPlacementLimit).
+/// Qt-free and free of shared state apart from a lock around Graphviz, so it may run on any
+/// thread.
 ///
 /// The result depends only on the input, in the order given: callers that need independence
 /// from the order in which boxes were made sort their input by a stable key first.
@@ -45,6 +47,9 @@ public:
     static constexpr float ColumnGap = 80;
     static constexpr float RowGap = 40;
     static constexpr float LabelPad = 10;
+    /// Up to this many boxes dot also chooses their heights, which keeps long links clear of
+    /// the boxes they pass; past it our own faster placement does.
+    static constexpr std::size_t DotPlacementLimit = 500;
 
     struct Result
     {
