@@ -120,8 +120,10 @@ ModelArranger::ModelArranger(const FunctionalModel& model, const QList<libQuend:
         }
         data.hasPlacedText = flow->getTextMovable() && flow->getTextPosition() != libQuend::Point(0, 0);
         data.textPosition = toScene(flow->getTextPosition());
-        if (flow->getDisplayText() && !data.hasPlacedText)
-            data.labelWidth = labelWidth(*flow, plain, italic);
+        if (flow->getDisplayText())
+            (data.hasPlacedText ? data.placedLabelWidth : data.labelWidth) = labelWidth(*flow, plain, italic);
+        data.freeStart = toScene(flow->getPreviousPoint());
+        data.freeEnd = toScene(flow->getNextPoint());
         std::uint64_t key = mix(hashText(flow->getName()), hashText(flow->getDescription()));
         key = mix(key, std::uint64_t(flow->getType()));
         key = mix(key, (data.from < 0 ? 1u : 0u) | (data.to < 0 ? 2u : 0u));
@@ -232,6 +234,8 @@ std::vector<int> ModelArranger::depths() const
 // longer flow underneath.
 std::vector<float> ModelArranger::freeLengths() const
 {
+    // A placed label of a free end moves with that end (see compute), so it needs the same room.
+    auto shownWidth = [](const FlowData& flow) { return std::max(flow.labelWidth, flow.placedLabelWidth); };
     constexpr float Pad = LayeredLayout::LabelPad;
     auto room = [](float width) { return float(std::ceil(2 * (width + Pad) / LayeredLayout::Grid)) * LayeredLayout::Grid; };
     std::vector<float> lengths(m_flows.size(), FreeEndLength);
@@ -239,10 +243,10 @@ std::vector<float> ModelArranger::freeLengths() const
         const FunctionData& f = m_functions[std::size_t(i)];
         std::vector<int> starts, ends;
         for (int flow : f.inputs)
-            if (m_flows[std::size_t(flow)].from < 0 && m_flows[std::size_t(flow)].labelWidth > 0)
+            if (m_flows[std::size_t(flow)].from < 0 && shownWidth(m_flows[std::size_t(flow)]) > 0)
                 starts.push_back(flow);
         for (int flow : f.outputs)
-            if (m_flows[std::size_t(flow)].to < 0 && m_flows[std::size_t(flow)].labelWidth > 0)
+            if (m_flows[std::size_t(flow)].to < 0 && shownWidth(m_flows[std::size_t(flow)]) > 0)
                 ends.push_back(flow);
         auto byPort = [&](bool start) {
             return [&, start](int a, int b) {
@@ -255,12 +259,12 @@ std::vector<float> ModelArranger::freeLengths() const
         std::stable_sort(ends.begin(), ends.end(), byPort(false));
         float reach = 0;
         for (int flow : starts) {
-            reach += room(m_flows[std::size_t(flow)].labelWidth);
+            reach += room(shownWidth(m_flows[std::size_t(flow)]));
             lengths[std::size_t(flow)] = std::max(FreeEndLength, reach);
         }
         reach = 0;
         for (int flow : ends) {
-            lengths[std::size_t(flow)] = std::max(FreeEndLength, reach + room(m_flows[std::size_t(flow)].labelWidth));
+            lengths[std::size_t(flow)] = std::max(FreeEndLength, reach + room(shownWidth(m_flows[std::size_t(flow)])));
             reach = lengths[std::size_t(flow)];
         }
     }
@@ -381,9 +385,16 @@ bool ModelArranger::compute(const std::atomic<bool>* cancelled)
                 m_after.functions.value(m_functions[std::size_t(flow.from)].function) + flow.startPortOffset;
             m_after.freeEnds.insert(flow.flow, QPointF(port.x() + freeLength[k], port.y()));
         }
+        // A placed label keeps its place beside the flow's free end, or else beside its function.
         if (flow.hasPlacedText && (fromMoves || toMoves)) {
-            const int anchor = fromMoves ? flow.from : flow.to;
-            m_after.textPositions.insert(flow.flow, flow.textPosition + moveBy[std::size_t(anchor)]);
+            QPointF moved;
+            if (flow.from < 0)
+                moved = flow.textPosition + (m_after.freeStarts.value(flow.flow) - flow.freeStart);
+            else if (flow.to < 0)
+                moved = flow.textPosition + (m_after.freeEnds.value(flow.flow) - flow.freeEnd);
+            else
+                moved = flow.textPosition + moveBy[std::size_t(fromMoves ? flow.from : flow.to)];
+            m_after.textPositions.insert(flow.flow, QPointF(std::max(0.0, moved.x()), std::max(0.0, moved.y())));
         }
     }
 

@@ -68,7 +68,10 @@ private:
         QPointF startPortOffset; // port minus its function's corner
         QPointF endPortOffset;
         float labelWidth = 0; // 0 when no label is shown at the flow's middle
+        float placedLabelWidth = 0; // of a shown label the user placed
         bool hasPlacedText = false;
+        QPointF freeStart; // where a free end stands now
+        QPointF freeEnd;
         QPointF textPosition;
         std::uint64_t key = 0;
     };
