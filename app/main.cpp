@@ -1,3 +1,4 @@
+#include "app/arrangerunner.h"
 #include "app/commandline.h"
 #include "app/messagehandler.h"
 #include "app/velmoraapp.h"
@@ -21,5 +22,9 @@ int main(int argc, char* argv[])
         return CommandLine(arguments).run(stdout, stderr);
 
     app.createMainWindow();
-    return app.exec();
+    const int status = app.exec();
+    // An arrangement cancelled or left behind by a closed window may still be inside Graphviz;
+    // the process must not tear down under it.
+    ArrangeRunner::waitForWorkers();
+    return status;
 }
