@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+// The functional vocabulary in Qt's types, for the editors and the dictionary pages. The lists
+// themselves are the library's (libQuend::Vocabulary); this module only copies them.
+
 /// One entry of a functional vocabulary list. Every entry is a selectable name; the levels form
 /// a tree at most three deep.
 struct VocabularyEntry

@@ -22,4 +22,6 @@
 #include "point.h"
 #include "rect.h"
 #include "textbox.h"
+#include "vocabulary.h"
+#include "vocabularyentry.h"
 #include "xml.h"
