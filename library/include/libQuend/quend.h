@@ -1,6 +1,8 @@
 #pragma once
 
 // Everything libQuend offers, in one include.
+#include "checkfinding.h"
+#include "checkrule.h"
 #include "dictionary.h"
 #include "event.h"
 #include "flow.h"
@@ -17,6 +19,7 @@
 #include "gui/window.h"
 #include "guiinterface.h"
 #include "managedplugin.h"
+#include "modelchecker.h"
 #include "plugin.h"
 #include "pluginmanager.h"
 #include "point.h"
