@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "app/checkreport.h"
 #include "app/consoleguiinterface.h"
 #include "app/version.h"
 #include "app/workspaceimage.h"
@@ -8,10 +9,14 @@
 #include "layout/modelarranger.h"
 #include "scene/functionalmodel.h"
 
+#include <libQuend/modelchecker.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -120,8 +125,18 @@ int CommandLine::run(std::FILE* out, std::FILE* err) const
                        "opening a window."),
         QStringLiteral("OUTPUT"));
     parser.addOption(arrangeOption);
-    parser.addPositionalArgument(QStringLiteral("MODEL"), QStringLiteral("The model file (.velmora)."),
-                                 QStringLiteral("[MODEL]"));
+    const QCommandLineOption checkOption(
+        QStringLiteral("check"),
+        QStringLiteral("Checks each MODEL against the rules of the functional vocabulary without opening a window: "
+                       "one line per finding and a summary per model. Exits with 0 when no model has an error, "
+                       "1 when one has, 2 when a model cannot be read."));
+    parser.addOption(checkOption);
+    const QCommandLineOption formatOption(QStringLiteral("format"),
+                                          QStringLiteral("How --check writes its findings: text (the default) or json."),
+                                          QStringLiteral("FORMAT"), QStringLiteral("text"));
+    parser.addOption(formatOption);
+    parser.addPositionalArgument(QStringLiteral("MODEL"), QStringLiteral("The model file (.velmora); --check takes several."),
+                                 QStringLiteral("[MODEL...]"));
 
     if (!parser.parse(m_arguments))
         return usageError(err, parser.errorText());
@@ -135,11 +150,26 @@ int CommandLine::run(std::FILE* out, std::FILE* err) const
         say(out, QCoreApplication::applicationName() + QLatin1Char(' ') + velmoraVersion());
         return Success;
     }
+    if (parser.isSet(checkOption)) {
+        if (parser.isSet(exportOption) || parser.isSet(arrangeOption))
+            return usageError(err, QStringLiteral("--check cannot be used together with --export or --arrange."));
+        const QStringList formats = parser.values(formatOption);
+        const QString format = formats.isEmpty() ? QStringLiteral("text") : formats.last();
+        if (formats.size() > 1 || (format != QLatin1String("text") && format != QLatin1String("json")))
+            return usageError(err, QStringLiteral("--format is text or json."));
+        const QStringList models = parser.positionalArguments();
+        if (models.isEmpty())
+            return usageError(err, QStringLiteral("--check needs at least one model file."));
+        return checkModels(models, format == QLatin1String("json"), out, err);
+    }
+    if (parser.isSet(formatOption))
+        return usageError(err, QStringLiteral("--format goes with --check."));
     if (parser.isSet(exportOption) && parser.isSet(arrangeOption))
         return usageError(err, QStringLiteral("Give either --export or --arrange, not both."));
     if (!parser.isSet(exportOption) && !parser.isSet(arrangeOption))
         return usageError(err, QStringLiteral("Nothing to do: export with --export OUTPUT MODEL, arrange with "
-                                              "--arrange OUTPUT MODEL, or give only a model file to open it."));
+                                              "--arrange OUTPUT MODEL, check with --check MODEL..., or give only a "
+                                              "model file to open it."));
 
     const bool arranging = parser.isSet(arrangeOption);
     const QString optionName = arranging ? QStringLiteral("--arrange") : QStringLiteral("--export");
@@ -235,4 +265,38 @@ bool CommandLine::readModel(const QString& model, FunctionalModel* scene, std::F
     // As the editor does after a load: the workspace grows to hold everything read.
     scene->resize(QSizeF());
     return true;
+}
+
+int CommandLine::checkModels(const QStringList& models, bool json, std::FILE* out, std::FILE* err)
+{
+    bool unreadable = false;
+    bool errors = false;
+    QJsonArray reports;
+    for (const QString& model : models) {
+        ConsoleGuiInterface gui([&](const QString& title, const QString& text) { complain(err, title, text); });
+        FunctionalModel scene(nullptr, &gui);
+        if (!readModel(model, &scene, err)) {
+            unreadable = true;
+            if (json)
+                reports.append(QJsonObject{{QStringLiteral("model"), model}, {QStringLiteral("readable"), false}});
+            continue;
+        }
+        const CheckReport report(model, libQuend::ModelChecker::check(scene));
+        errors = errors || report.hasErrors();
+        if (json) {
+            QJsonObject object = report.toJson();
+            object.insert(QStringLiteral("readable"), true);
+            reports.append(object);
+            continue;
+        }
+        for (const QString& line : report.lines())
+            say(out, line);
+        say(out, report.summary());
+    }
+    if (json) {
+        const QJsonObject document{{QStringLiteral("models"), reports}};
+        std::fputs(QJsonDocument(document).toJson(QJsonDocument::Indented).constData(), out);
+        std::fflush(out);
+    }
+    return unreadable ? UsageError : errors ? Failure : Success;
 }

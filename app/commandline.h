@@ -15,6 +15,8 @@ class FunctionalModel;
 //   velmora --export OUTPUT [--scale S] [--no-grid] MODEL
 //                                    writes MODEL as PNG, SVG or PDF by OUTPUT's suffix
 //   velmora --arrange OUTPUT MODEL   writes MODEL arranged from left to right to OUTPUT
+//   velmora --check [--format text|json] MODEL...
+//                                    checks each MODEL against the vocabulary's rules
 //   velmora --help | --version
 class CommandLine
 {
@@ -47,6 +49,8 @@ private:
                            std::FILE* err);
     // Reads the model, arranges all of it and writes the model document.
     static int arrangeModel(const QString& output, const QString& model, std::FILE* err);
+    // Prints the findings of each model; 2 when one cannot be read, else 1 when one has an error.
+    static int checkModels(const QStringList& models, bool json, std::FILE* out, std::FILE* err);
 
     QStringList m_arguments;
 };

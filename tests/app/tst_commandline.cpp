@@ -5,6 +5,9 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -41,6 +44,11 @@ class TestCommandLine : public QObject
     Q_OBJECT
 
 private:
+    static QString checkFixture(const QString& name)
+    {
+        return QStringLiteral(VELMORA_CHECK_FIXTURES "/") + name + QStringLiteral(".velmora");
+    }
+
     // The program as a user runs it from a terminal without any display: it must not need one.
     Result run(const QStringList& arguments)
     {
@@ -493,6 +501,12 @@ private slots:
         QTest::newRow("scale that is no number") << QStringList{"--export", "out.png", "--scale", "big", "small.velmora"}
                                                  << "--scale";
         QTest::newRow("scale of zero") << QStringList{"--export", "out.png", "--scale", "0", "small.velmora"} << "--scale";
+        QTest::newRow("check without a model") << QStringList{"--check"} << "at least one model";
+        QTest::newRow("check and export at once") << QStringList{"--check", "--export", "out.png", "small.velmora"}
+                                                  << "cannot be used together";
+        QTest::newRow("unknown check format") << QStringList{"--check", "--format", "xml", "small.velmora"}
+                                              << "text or json";
+        QTest::newRow("format without check") << QStringList{"--format", "json", "small.velmora"} << "--check";
     }
 
     void wrongUsageExitsWithTwo()
@@ -518,11 +532,108 @@ private slots:
         QCOMPARE(help.status, int(CommandLine::Success));
         QVERIFY2(help.out.contains(QLatin1String("Usage:")), qPrintable(help.out));
         QVERIFY(help.out.contains(QLatin1String("--export <OUTPUT>")));
+        QVERIFY(help.out.contains(QLatin1String("--check")));
         QVERIFY(help.out.contains(QLatin1String("--version")));
 
         const Result version = run({"--version"});
         QCOMPARE(version.status, int(CommandLine::Success));
         QCOMPARE(version.out, QStringLiteral("Velmora " VELMORA_VERSION "\n"));
+    }
+    void checkPrintsOneLinePerFindingAndExitsByErrors_data()
+    {
+        QTest::addColumn<QStringList>("fixtures");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("lines");
+
+        QTest::newRow("clean model") << QStringList{"clean"} << int(CommandLine::Success)
+                                     << QStringList{"clean: info: black-box: inputs Material: Liquid Material, "
+                                                    "Particulate Material; Energy: Solar Energy; outputs Material: "
+                                                    "Liquid Material; Energy: Thermal Energy; Signal: Visual Signal",
+                                                    "clean: 0 errors, 0 warnings, 1 info"};
+        QTest::newRow("warnings alone pass") << QStringList{"function-no-input"} << int(CommandLine::Success)
+                                             << QStringList{"function-no-input: warning: function-no-input: no flow "
+                                                            "enters the function [function 3 \"Supply\"]",
+                                                            "function-no-input: info: black-box: inputs Material: "
+                                                            "Liquid Material; outputs Material: Liquid Material",
+                                                            "function-no-input: 0 errors, 1 warning, 1 info"};
+        QTest::newRow("an error in the second model fails")
+            << QStringList{"clean", "flow-kind-mismatch"} << int(CommandLine::Failure)
+            << QStringList{"clean: 0 errors, 0 warnings, 1 info",
+                           "flow-kind-mismatch: error: flow-kind-mismatch: \"Liquid Material\" is a name of kind "
+                           "Material, but the flow's kind is Energy [flow 2 \"Liquid Material\"]",
+                           "flow-kind-mismatch: 1 error, 0 warnings, 1 info"};
+    }
+
+    void checkPrintsOneLinePerFindingAndExitsByErrors()
+    {
+        QFETCH(QStringList, fixtures);
+        QFETCH(int, status);
+        QFETCH(QStringList, lines);
+
+        QStringList arguments{"--check"};
+        for (const QString& fixture : fixtures)
+            arguments << checkFixture(fixture);
+        const Result result = run(arguments);
+        QCOMPARE(result.status, status);
+        // Models are named as given; the table names them by fixture.
+        QString printed = result.out;
+        printed.replace(QStringLiteral(VELMORA_CHECK_FIXTURES "/"), QString()).replace(QStringLiteral(".velmora:"), QStringLiteral(":"));
+        const QStringList printedLines = printed.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& line : lines)
+            QVERIFY2(printedLines.contains(line), qPrintable(line + QStringLiteral("\nnot in\n") + printed));
+        QCOMPARE(printedLines.filter(QRegularExpression(QStringLiteral("^[^:]+: \\d+ errors?,"))).size(),
+                 fixtures.size());
+    }
+
+    void checkWritesJson()
+    {
+        const Result result = run({"--check", "--format", "json", checkFixture("clean"),
+                                   checkFixture("flow-kind-mismatch")});
+        QCOMPARE(result.status, int(CommandLine::Failure));
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(result.out.toUtf8(), &error);
+        QVERIFY2(!document.isNull(), qPrintable(error.errorString() + QLatin1Char('\n') + result.out));
+        const QJsonArray models = document.object().value(QStringLiteral("models")).toArray();
+        QCOMPARE(models.size(), 2);
+        QCOMPARE(models.at(0).toObject().value(QStringLiteral("model")).toString(), checkFixture("clean"));
+        QCOMPARE(models.at(0).toObject().value(QStringLiteral("errors")).toInt(), 0);
+
+        const QJsonObject faulty = models.at(1).toObject();
+        QCOMPARE(faulty.value(QStringLiteral("errors")).toInt(), 1);
+        QCOMPARE(faulty.value(QStringLiteral("infos")).toInt(), 1);
+        const QJsonObject finding = faulty.value(QStringLiteral("findings")).toArray().at(0).toObject();
+        QCOMPARE(finding.value(QStringLiteral("severity")).toString(), QStringLiteral("error"));
+        QCOMPARE(finding.value(QStringLiteral("rule")).toString(), QStringLiteral("flow-kind-mismatch"));
+        const QJsonObject element = finding.value(QStringLiteral("element")).toObject();
+        QCOMPARE(element.value(QStringLiteral("type")).toString(), QStringLiteral("flow"));
+        QCOMPARE(element.value(QStringLiteral("number")).toInt(), 2);
+        QCOMPARE(element.value(QStringLiteral("name")).toString(), QStringLiteral("Liquid Material"));
+    }
+
+    void checkOfAnUnreadableModelExitsWithTwo_data()
+    {
+        QTest::addColumn<QByteArray>("model");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("missing file") << QByteArray() << "Cannot read file";
+        QTest::newRow("not well-formed")
+            << QByteArray("<velmora version=\"5\"><functionmodel width=\"500\" height=\"500\"><function x=\"1\"")
+            << "Parse error at line";
+    }
+
+    void checkOfAnUnreadableModelExitsWithTwo()
+    {
+        QFETCH(QByteArray, model);
+        QFETCH(QString, message);
+
+        const QString path = model.isNull() ? m_folder->filePath(QStringLiteral("absent.velmora"))
+                                            : write(QStringLiteral("broken.velmora"), model);
+        // The models that can be read are still checked, an error among them included.
+        const Result result = run({"--check", path, checkFixture("flow-unattached")});
+        QCOMPARE(result.status, int(CommandLine::UsageError));
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QVERIFY2(result.out.contains(QLatin1String("flow-unattached.velmora: 1 error")), qPrintable(result.out));
+        QVERIFY(!result.out.contains(path));
     }
 };
 
