@@ -1,5 +1,6 @@
 #include "app/velmorawindow.h"
 
+#include "app/checkdock.h"
 #include "app/iconresources.h"
 #include "panels/configuration.h"
 #include "panels/dictionary.h"
@@ -56,6 +57,7 @@ VelmoraWindow::VelmoraWindow(QWidget* parent, QString filename)
     setupDictionary();
     setupActions();
     setupToolbars();
+    addCheckDock(this, m_model, m_windowMenu, m_viewMenu);
 
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::VerticalTabs);
     // The docks' size hints alone would leave the canvas a narrow strip.

@@ -2,6 +2,7 @@
 
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
+#include "scene/problemmarks.h"
 #include "scene/safetextdocument.h"
 
 #include <QGraphicsSceneHoverEvent>
@@ -472,7 +473,6 @@ void Flow::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
 void Flow::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     Q_UNUSED(option);
-    Q_UNUSED(widget);
 
     // The item follows the library's position; drawn from the next paint on.
     if (followLibraryPosition())
@@ -505,6 +505,7 @@ void Flow::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWid
     if (m_textItem)
         setTextPosition(m_textItem->scenePos());
     paintDescription(painter);
+    ProblemMarks::paint(painter, this, this, mapFromScene(getEditWidgetOrigin()), widget);
 
     painter->setPen(keptPen);
     painter->setBrush(keptBrush);

@@ -2,6 +2,7 @@
 
 #include "scene/flow.h"
 #include "scene/functionalmodel.h"
+#include "scene/problemmarks.h"
 
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -99,7 +100,6 @@ QRectF Function::boundingRect() const
 void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     Q_UNUSED(option);
-    Q_UNUSED(widget);
 
     QRectF r = m_boundingRect;
     QTextOption textOption(Qt::AlignCenter);
@@ -131,6 +131,7 @@ void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
 
     painter->setPen(QPen(QBrush(QColor(0, 0, 0, 255)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->drawText(r.adjusted(pw, pw, -pw, -pw), label, textOption);
+    ProblemMarks::paint(painter, this, this, QPointF(r.width() - 7, 7), widget);
 
     bool changed = false;
     if (m_boundingRect != r) {

@@ -199,10 +199,11 @@ private slots:
                  (QStringList{"New", "Open...", "Open Recent File", "Save...", "Save As...", "Export...", "-",
                               "Configure...", "-", "Close", "Quit"}));
         QCOMPARE(entries(findMenu(window, "Edit")), (QStringList{"Cut", "Copy", "Paste"}));
-        QCOMPARE(entries(findMenu(window, "View")), (QStringList{"Zoom In", "Zoom Out", "Reset Zoom"}));
+        QCOMPARE(entries(findMenu(window, "View")),
+                 (QStringList{"Zoom In", "Zoom Out", "Reset Zoom", "-", "Show Problems"}));
         QCOMPARE(entries(findMenu(window, "Arrange")), (QStringList{"Arrange Model", "Arrange Selection"}));
         QCOMPARE(entries(findMenu(window, "Window")),
-                 (QStringList{"Resize Workspace...", "-", "Pallet", "Dictionary"}));
+                 (QStringList{"Resize Workspace...", "-", "Pallet", "Dictionary", "Check"}));
         QCOMPARE(entries(findMenu(window, "Plugins")), (QStringList{"Manage Plugins...", "-"}));
         QCOMPARE(entries(findMenu(window, "Help")), QStringList{"About Velmora"});
     }
