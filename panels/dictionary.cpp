@@ -10,6 +10,7 @@ static void initialiseHelpResources()
     static const bool done = [] {
         Q_INIT_RESOURCE(help);
         Q_INIT_RESOURCE(dictionary);
+        Q_INIT_RESOURCE(checks);
         return true;
     }();
     Q_UNUSED(done);

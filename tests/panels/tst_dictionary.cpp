@@ -190,7 +190,8 @@ QString shortNameOf(VocabularyTree tree, int index)
 // Every page of the set: the help pages, the two roots and one page per entry.
 QStringList allPages()
 {
-    QStringList pages{QStringLiteral(":/help/index.html"), QStringLiteral(":/help/keyguide.html")};
+    QStringList pages{QStringLiteral(":/help/index.html"), QStringLiteral(":/help/keyguide.html"),
+                      QStringLiteral(":/help/checks.html")};
     for (VocabularyTree tree : {VocabularyTree::Function, VocabularyTree::Flow}) {
         pages.append(treeFolder(tree) + QStringLiteral("index.html"));
         for (int i = 0; i < vocabulary(tree).size(); ++i)
