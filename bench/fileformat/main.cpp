@@ -8,7 +8,7 @@
 //
 // Every model is built from a fixed seed, so each run measures the same files.
 
-#include "bench/sequence.h"
+#include "bench/generatedmodel.h"
 #include "fileformat/modeldocument.h"
 #include "fileformat/velmoraxmlhandler.h"
 #include "scene/flow.h"
@@ -45,19 +45,12 @@ constexpr double PeakTargetMb = 300.0;
 constexpr double LinearSlack = 1.5;
 constexpr int Repeats = 3;
 
-const char* const Verbs[] = {"Import", "Convert", "Store", "Channel", "Export", "Guide", "Supply", "Sense"};
-const char* const FlowNames[] = {"Electrical Energy", "Liquid", "Status Signal", "Mechanical Energy", "Solid",
-                                 "Thermal Energy", "Control Signal", "Gas"};
-
-constexpr int Columns = 100;
-constexpr float StepX = 140;
-constexpr float StepY = 80;
-constexpr float BoxWidth = 80;
-constexpr float BoxHeight = 40;
+using generatedmodel::BoxHeight;
+using generatedmodel::BoxWidth;
 
 QPointF boxOrigin(int index)
 {
-    return QPointF(40 + (index % Columns) * StepX, 40 + (index / Columns) * StepY);
+    return QPointF(generatedmodel::boxX(index), generatedmodel::boxY(index));
 }
 
 // The port of the k-th of n flows on an edge, as the editor spreads them.
@@ -82,57 +75,37 @@ int generate(int functionCount, const QString& fileName)
             std::fprintf(stderr, "function %d was refused\n", i);
             return 1;
         }
-        function->setFunctionality(Verbs[i % 8]);
+        function->setFunctionality(generatedmodel::verb(i));
         functions.append(function);
     }
 
-    const int rows = (functionCount + Columns - 1) / Columns;
-    const int flowCount = functionCount * 3 / 2;
-    struct Link { int from; int to; };
-    QVector<Link> links;
-    links.reserve(flowCount);
-    Sequence random(20261213u);
-    int eligible = 0;
-    for (int i = 0; i < functionCount; ++i)
-        eligible += (i % Columns != Columns - 1 && i + 1 < functionCount) ? 1 : 0;
-    int doubles = flowCount - eligible;
-    for (int i = 0; i < functionCount && links.size() < flowCount; ++i) {
-        if (i % Columns == Columns - 1 || i + 1 >= functionCount)
-            continue;
-        const int outputs = doubles-- > 0 ? 2 : 1;
-        for (int k = 0; k < outputs; ++k) {
-            const int row = std::clamp(i / Columns + int(random.next(3)) - 1, 0, rows - 1);
-            int to = row * Columns + i % Columns + 1;
-            if (to >= functionCount)
-                to = i + 1;
-            links.append({i, to});
-        }
-    }
-    if (links.size() != flowCount) {
-        std::fprintf(stderr, "generated %d flows instead of %d\n", int(links.size()), flowCount);
+    const std::vector<generatedmodel::Link> links = generatedmodel::links(functionCount);
+    if (links.empty()) {
+        std::fprintf(stderr, "cannot generate the flows of %d functions\n", functionCount);
         return 1;
     }
 
     // Ports are spread by the order in which flows join an edge, so count first.
     QVector<int> outCount(functionCount), inCount(functionCount);
-    for (const Link& link : links) {
+    for (const generatedmodel::Link& link : links) {
         ++outCount[link.from];
         ++inCount[link.to];
     }
     QVector<int> outSeen(functionCount), inSeen(functionCount);
-    for (int n = 0; n < links.size(); ++n) {
-        const Link& link = links.at(n);
+    for (int n = 0; n < int(links.size()); ++n) {
+        const generatedmodel::Link& link = links.at(std::size_t(n));
         const QPointF start(boxOrigin(link.from).x() + BoxWidth,
                             portY(link.from, outSeen[link.from]++, outCount[link.from]));
         const QPointF end(boxOrigin(link.to).x(), portY(link.to, inSeen[link.to]++, inCount[link.to]));
         const qreal middle = (start.x() + end.x()) / 2;
         QVector<QPointF> points{start, QPointF(middle, start.y()), QPointF(middle, end.y()), end};
-        Flow* flow = model.addFlow(libQuend::FlowType(n % 4), functions[link.from], functions[link.to], points);
+        Flow* flow = model.addFlow(libQuend::FlowType(generatedmodel::flowKind(n)), functions[link.from],
+                                   functions[link.to], points);
         if (!flow) {
             std::fprintf(stderr, "flow %d was refused\n", n);
             return 1;
         }
-        flow->setName(FlowNames[n % 8]);
+        flow->setName(generatedmodel::flowName(n));
         if (n % 5 == 0)
             flow->setDescription("flow " + std::to_string(n));
     }
