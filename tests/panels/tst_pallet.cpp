@@ -124,6 +124,7 @@ private slots:
         QCOMPARE(module->text(), QStringLiteral("Module"));
         QVERIFY(module->isVisible());
         QVERIFY(!module->isEnabled());
+        QCOMPARE(module->toolTip(), QStringLiteral("Module: not available yet"));
     }
 
     void listsTheModelFilesOfTheFolder_data()
@@ -355,22 +356,26 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("word");
-        QTest::newRow("function") << "btnFunction" << "FUNCTION";
-        QTest::newRow("energy flow") << "btnFlowEnergy" << "FLOW-ENERGY";
-        QTest::newRow("material flow") << "btnFlowMaterial" << "FLOW-MATERIAL";
-        QTest::newRow("signal flow") << "btnFlowSignal" << "FLOW-SIGNAL";
-        QTest::newRow("text box") << "btnTextBox" << "TEXTBOX";
+        QTest::addColumn<QString>("tipStart");
+        QTest::newRow("function") << "btnFunction" << "FUNCTION" << "Function:";
+        QTest::newRow("energy flow") << "btnFlowEnergy" << "FLOW-ENERGY" << "Energy flow:";
+        QTest::newRow("material flow") << "btnFlowMaterial" << "FLOW-MATERIAL" << "Material flow:";
+        QTest::newRow("signal flow") << "btnFlowSignal" << "FLOW-SIGNAL" << "Signal flow:";
+        QTest::newRow("text box") << "btnTextBox" << "TEXTBOX" << "Text box:";
     }
 
     void pressingAButtonRunsItsDragAndLeavesTheButtonUp()
     {
         QFETCH(QString, button);
         QFETCH(QString, word);
+        QFETCH(QString, tipStart);
         VelmoraWindow window(nullptr, QString());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* source = palletOf(&window)->findChild<QToolButton*>(button);
         QVERIFY(source);
+        // The icons alone do not tell the three flows apart: the tooltip names what is dragged.
+        QVERIFY2(source->toolTip().startsWith(tipStart), qPrintable(source->toolTip()));
 
         QStringList dragged;
         const auto recordDrags = [&] {
