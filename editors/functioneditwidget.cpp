@@ -24,10 +24,18 @@ QVariant flowData(const libQuend::Flow* flow)
     return QVariant::fromValue(reinterpret_cast<quintptr>(flow));
 }
 
+// "name / description"; a missing part leaves no stray separator behind.
 QString primaryFlowEntry(const libQuend::Flow* flow)
 {
-    return QString::fromStdString(flow->getName()) + QStringLiteral(" / ")
-        + QString::fromStdString(flow->getDescription());
+    const QString name = QString::fromStdString(flow->getName());
+    const QString description = QString::fromStdString(flow->getDescription());
+    if (name.isEmpty() && description.isEmpty())
+        return QStringLiteral("(unnamed flow)");
+    if (description.isEmpty())
+        return name;
+    if (name.isEmpty())
+        return description;
+    return name + QStringLiteral(" / ") + description;
 }
 
 } // namespace

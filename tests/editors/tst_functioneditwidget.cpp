@@ -240,12 +240,44 @@ private slots:
         QComboBox* field = primaryField(editor);
         QCOMPARE(field->count(), 2);
         QCOMPARE(field->itemText(0), QStringLiteral("Electrical Energy / mains"));
-        QCOMPARE(field->itemText(1), QStringLiteral("Human Energy / "));
+        QCOMPARE(field->itemText(1), QStringLiteral("Human Energy"));
         QCOMPARE(field->currentIndex(), 1);
 
         QVERIFY(editortest::chooseEntry(field, QStringLiteral("Electrical Energy / mains")));
         QCOMPARE(convert->getPrimaryInputFlow(), static_cast<libQuend::Flow*>(mains));
         QCOMPARE(convert->getFunctionality(), std::string("Convert"));
+    }
+
+    void primaryFlowEntryLeavesOutWhatTheFlowLacks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("name and description") << "Electrical Energy" << "mains" << "Electrical Energy / mains";
+        QTest::newRow("no description: the name alone") << "Electrical Energy" << "" << "Electrical Energy";
+        QTest::newRow("no name: the description alone") << "" << "mains" << "mains";
+        QTest::newRow("neither") << "" << "" << "(unnamed flow)";
+    }
+    void primaryFlowEntryLeavesOutWhatTheFlowLacks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        QFETCH(QString, entry);
+        Host host;
+        Function* convert = host.addFunction(220, 60, "Convert");
+        Flow* flow = host.addFlow(host.addFunction(40, 20, "Supply"), convert, name.toStdString(),
+                                  description.toStdString());
+        host.addFlow(host.addFunction(40, 160, "Import"), convert, "Human Energy", "by hand");
+        convert->setPrimaryInputFlow(nullptr);
+
+        host.model->editFunction(convert);
+        QComboBox* field = primaryField(host.openEditor<FunctionEditWidget>());
+        QCOMPARE(field->itemText(0), entry);
+        // Choosing the entry picks the flow; what the flow holds stays as it was.
+        QVERIFY(editortest::chooseEntry(field, entry));
+        QCOMPARE(convert->getPrimaryInputFlow(), static_cast<libQuend::Flow*>(flow));
+        QCOMPARE(QString::fromStdString(flow->getName()), name);
+        QCOMPARE(QString::fromStdString(flow->getDescription()), description);
     }
 
     void primaryFlowFieldOfAFunctionWithoutInputsIsEmpty()
