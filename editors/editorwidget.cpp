@@ -16,7 +16,8 @@
 
 #include <algorithm>
 
-const QColor EditorWidget::Background(148, 195, 255, 230);
+// Opaque: the elements under a floating editor must not show through its fields.
+const QColor EditorWidget::Background(148, 195, 255, 255);
 
 EditorWidget::EditorWidget(QGraphicsView* view, EditorType type)
     : QFrame(view)

@@ -62,9 +62,29 @@ private slots:
         QCOMPARE(editor->parentWidget(), host.canvas);
         QVERIFY(!editor->isWindow());
         QCOMPARE(editor->getEditorType(), EditorTextBox);
-        QCOMPARE(editor->palette().color(QPalette::Active, QPalette::Window), QColor(148, 195, 255, 230));
+        QCOMPARE(editor->palette().color(QPalette::Active, QPalette::Window), QColor(148, 195, 255, 255));
         QVERIFY(editor->autoFillBackground());
         QCOMPARE(editor->frameStyle(), int(QFrame::StyledPanel | QFrame::Sunken));
+    }
+
+    // Regression: a translucent panel let the grid and the boxes under it show through.
+    void frameHidesWhatLiesUnderIt()
+    {
+        Host host;
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        Function* function = host.addFunction(60, 60, "Supply");
+        host.addFunction(60, 120, "Store");
+        host.model->editFunction(function);
+        auto* editor = host.openEditor<FunctionEditWidget>();
+        QVERIFY(editor);
+        const QImage shown = host.grab().toImage();
+        const QPoint corner = editor->mapTo(&host, QPoint(0, 0));
+        // A column of the frame's own background, from its top to its bottom margin, over the
+        // grid lines and the second box.
+        for (int y = Background.y(); y < editor->height() - Background.y(); ++y) {
+            const QColor pixel = shown.pixelColor(corner + QPoint(Background.x(), y));
+            QVERIFY2(pixel == QColor(148, 195, 255), qPrintable(QStringLiteral("%1 at y %2").arg(pixel.name()).arg(y)));
+        }
     }
 
     void clickWithoutMovementCloses_data()
