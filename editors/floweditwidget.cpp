@@ -7,9 +7,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFormLayout>
 #include <QGraphicsView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,30 +33,67 @@ libQuend::FlowType kindOfName(const QString& name)
     return libQuend::Untyped;
 }
 
+// A short stroke in the pen the canvas draws a flow of this kind with.
+QIcon kindSwatch(libQuend::FlowType kind)
+{
+    QPixmap swatch(24, 10);
+    swatch.fill(Qt::transparent);
+    QPainter painter(&swatch);
+    painter.setPen(Flow::penOfKind(kind));
+    painter.drawLine(2, 5, 21, 5);
+    return QIcon(swatch);
+}
+
 } // namespace
 
 FlowEditWidget::FlowEditWidget(QGraphicsView* view, Flow* flow)
     : EditorWidget(view, EditorFlow)
     , m_view(view)
     , m_layout(new QVBoxLayout(this))
+    , m_fields(new QFormLayout)
     , m_flowType(new QComboBox(this))
+    , m_flowKind(new QComboBox(this))
     , m_description(new QLineEdit(this))
     , m_textMovable(new QCheckBox(tr("Text Movable"), this))
     , m_manualAdjust(new QCheckBox(tr("Manually Adjust Flow"), this))
     , m_displayText(new QCheckBox(tr("Display Text"), this))
 {
     m_flowType->setObjectName(QStringLiteral("comboFlowType"));
+    m_flowKind->setObjectName(QStringLiteral("comboFlowKind"));
     m_description->setObjectName(QStringLiteral("editDescription"));
     m_textMovable->setObjectName(QStringLiteral("checkTextMovable"));
     m_manualAdjust->setObjectName(QStringLiteral("checkManualAdjust"));
     m_displayText->setObjectName(QStringLiteral("checkDisplayText"));
     m_flowType->setEditable(true);
 
-    m_layout->insertWidget(0, m_description);
-    m_layout->insertWidget(1, m_flowType);
-    m_layout->insertWidget(2, m_textMovable);
-    m_layout->insertWidget(3, m_manualAdjust);
-    m_layout->insertWidget(4, m_displayText);
+    m_flowType->setToolTip(tr("The flow's name, from the list or typed.\n"
+                              "A name that contains Material, Energy or Signal also sets the kind."));
+    const struct {
+        libQuend::FlowType kind;
+        const char* text;
+        const char* tip;
+    } kinds[] = {
+        {libQuend::Untyped, QT_TR_NOOP("Untyped"), QT_TR_NOOP("No kind yet: the flow is drawn red")},
+        {libQuend::Material, QT_TR_NOOP("Material"), QT_TR_NOOP("Matter: drawn black and thick")},
+        {libQuend::Energy, QT_TR_NOOP("Energy"), QT_TR_NOOP("Energy: drawn black and thin")},
+        {libQuend::Signal, QT_TR_NOOP("Signal"), QT_TR_NOOP("Information: drawn black and dashed")},
+    };
+    for (const auto& entry : kinds) {
+        m_flowKind->addItem(kindSwatch(entry.kind), tr(entry.text), int(entry.kind));
+        m_flowKind->setItemData(m_flowKind->count() - 1, tr(entry.tip), Qt::ToolTipRole);
+    }
+    m_flowKind->setToolTip(tr("The flow's kind: Material, Energy or Signal.\n"
+                              "A name that names its kind sets it; choose here to set it yourself.\n"
+                              "Untyped: no kind yet. An untyped flow is drawn red."));
+    m_description->setToolTip(tr("Shown beside the flow when Display Text is on"));
+
+    m_fields->addRow(tr("&Name:"), m_flowType);
+    m_fields->addRow(tr("&Kind:"), m_flowKind);
+    m_fields->addRow(tr("&Description:"), m_description);
+    m_layout->addLayout(m_fields);
+    m_layout->addWidget(m_textMovable);
+    m_layout->addWidget(m_manualAdjust);
+    m_layout->addWidget(m_displayText);
 
     const QStringList flowTexts = displayTexts(flowVocabulary());
     m_flowValidator.addValidEntries(flowTexts);
@@ -101,6 +142,7 @@ void FlowEditWidget::setFlow(Flow* flow)
         m_flowType->setEditText(name);
     }
 
+    showKind(flow->getType());
     m_description->setText(QString::fromStdString(flow->getDescription()));
     m_textMovable->setChecked(flow->getTextMovable());
     m_manualAdjust->setChecked(flow->getManualAdjust());
@@ -115,10 +157,7 @@ void FlowEditWidget::setFlow(Flow* flow)
             continue;
         auto* field = new QLineEdit(QString::fromStdString(libraryValue), this);
         field->setObjectName(key);
-        // The fields carry no label: the name shows while a field is empty and on hover.
-        field->setToolTip(attributeName);
-        field->setPlaceholderText(attributeName);
-        m_layout->addWidget(field);
+        m_fields->addRow(attributeName + QLatin1Char(':'), field);
         m_attributeFields.insert(field, key);
         connect(field, &QLineEdit::textChanged, this, &FlowEditWidget::attributeStringChanged);
     }
@@ -127,6 +166,7 @@ void FlowEditWidget::setFlow(Flow* flow)
     if (!m_fieldsConnected) {
         m_fieldsConnected = true;
         connect(m_flowType, &QComboBox::activated, this, &FlowEditWidget::flowChanged);
+        connect(m_flowKind, &QComboBox::activated, this, &FlowEditWidget::flowKindChanged);
         connect(m_description, &QLineEdit::textChanged, this, &FlowEditWidget::flowDescriptionChanged);
         connect(m_textMovable, &QCheckBox::stateChanged, this, &FlowEditWidget::flowTextMovableChanged);
         connect(m_manualAdjust, &QCheckBox::stateChanged, this, &FlowEditWidget::flowManualAdjust);
@@ -148,8 +188,28 @@ void FlowEditWidget::flowChanged(int flowIdx)
     if (!m_unlistedName.isEmpty() && text == m_unlistedName)
         return;
     flow->setName(entryName(text).toStdString());
-    flow->setType(kindOfName(text));
+    // A name without a kind word leaves the kind the user may have chosen.
+    const libQuend::FlowType kind = kindOfName(text);
+    if (kind != libQuend::Untyped) {
+        flow->setType(kind);
+        showKind(kind);
+    }
     flow->update();
+}
+
+void FlowEditWidget::flowKindChanged(int kindIdx)
+{
+    Flow* flow = getFlow();
+    if (!flow || kindIdx < 0)
+        return;
+    flow->setType(libQuend::FlowType(m_flowKind->itemData(kindIdx).toInt()));
+    flow->update();
+}
+
+void FlowEditWidget::showKind(libQuend::FlowType kind)
+{
+    // Kinds other than the four (read from a file) show as no entry.
+    m_flowKind->setCurrentIndex(m_flowKind->findData(int(kind)));
 }
 
 void FlowEditWidget::flowDescriptionChanged(QString desc)

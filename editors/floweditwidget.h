@@ -5,17 +5,21 @@
 
 #include <QString>
 
+#include <libQuend/flowtype.h>
+
 class Flow;
 class QCheckBox;
 class QCloseEvent;
 class QComboBox;
 class QCompleter;
+class QFormLayout;
 class QVBoxLayout;
 
-/// The floating editor of one flow: its description, its name from the flow vocabulary (or
-/// typed), from which its kind follows, whether its label can be dragged, whether its path is
-/// adjusted by hand, whether its label shows, and its "string" attributes. Every change is
-/// written to the flow at once.
+/// The floating editor of one flow: its name from the flow vocabulary (or typed), its kind
+/// (which a name with a kind word sets, and which can also be chosen directly), its
+/// description, whether its label can be dragged, whether its path is adjusted by hand,
+/// whether its label shows, and its "string" attributes. Every change is written to the flow
+/// at once.
 class FlowEditWidget : public EditorWidget
 {
     Q_OBJECT
@@ -32,6 +36,8 @@ public:
 
 public slots:
     void flowChanged(int flowIdx);
+    /// Sets the flow's kind to the chosen entry of the kind chooser; the name stays.
+    void flowKindChanged(int kindIdx);
     void flowDescriptionChanged(QString desc);
     void flowTextMovableChanged(int state);
     void flowTextDisplay(int state);
@@ -45,7 +51,10 @@ protected:
 private:
     QGraphicsView* m_view;
     QVBoxLayout* m_layout;
+    // Labelled fields: name, kind, description, then the attribute fields.
+    QFormLayout* m_fields;
     QComboBox* m_flowType;
+    QComboBox* m_flowKind;
     QCompleter* m_completer;
     QLineEdit* m_description;
     QCheckBox* m_textMovable;
@@ -55,4 +64,7 @@ private:
     // A stored name that is no vocabulary entry, shown as the field's text when opened.
     QString m_unlistedName;
     bool m_fieldsConnected = false;
+
+    // Shows the flow's stored kind in the kind chooser without writing anything back.
+    void showKind(libQuend::FlowType kind);
 };

@@ -270,9 +270,17 @@ void Flow::recreateToolTip()
 
 QPen Flow::getFlowPen() const
 {
+    QPen pen = penOfKind(getType());
+    if (m_hovered)
+        pen.setColor(HighlightColour);
+    return pen;
+}
+
+QPen Flow::penOfKind(libQuend::FlowType kind)
+{
     const QColor black(0, 0, 0, 255);
     QPen pen;
-    switch (int(getType())) {
+    switch (int(kind)) {
     case libQuend::Material:
         pen = QPen(QBrush(black), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         break;
@@ -291,8 +299,6 @@ QPen Flow::getFlowPen() const
         pen = QPen(QBrush(black), QPen().widthF(), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         break;
     }
-    if (m_hovered)
-        pen.setColor(HighlightColour);
     return pen;
 }
 

@@ -72,6 +72,8 @@ public:
 
     /// The pen of this flow's kind (hover colour while hovered) and the fill of its head.
     QPen getFlowPen() const;
+    /// The pen a flow of the given kind is drawn with when not hovered.
+    static QPen penOfKind(libQuend::FlowType kind);
     QBrush getFlowBrush() const;
 
     bool isHovered() const { return m_hovered; }

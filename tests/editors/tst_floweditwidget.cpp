@@ -3,6 +3,7 @@
 #include "editors/floweditwidget.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
@@ -22,6 +23,27 @@ QComboBox* typeField(QWidget* editor)
 QLineEdit* descriptionField(QWidget* editor)
 {
     return editortest::child<QLineEdit>(editor, QStringLiteral("editDescription"));
+}
+
+QComboBox* kindField(QWidget* editor)
+{
+    return editortest::child<QComboBox>(editor, QStringLiteral("comboFlowKind"));
+}
+
+// The label texts of the editor's labelled fields, top to bottom, with the field of each.
+QList<QPair<QString, QWidget*>> labelledFields(QWidget* editor)
+{
+    QList<QPair<QString, QWidget*>> rows;
+    auto* form = editor->findChild<QFormLayout*>();
+    if (!form)
+        return rows;
+    for (int row = 0; row < form->rowCount(); ++row) {
+        QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+        QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+        auto* labelWidget = label ? qobject_cast<QLabel*>(label->widget()) : nullptr;
+        rows.append({labelWidget ? labelWidget->text() : QString(), field ? field->widget() : nullptr});
+    }
+    return rows;
 }
 
 // Two functions and the flow between them, its editor open.
@@ -102,8 +124,8 @@ private slots:
         QTest::newRow("Signal without Energy") << "Alarm Signal" << "Alarm Signal" << libQuend::Signal;
         QTest::newRow("Plasma alone means material") << "Hot Plasma" << "Hot Plasma" << libQuend::Material;
         QTest::newRow("Composite alone means material") << "Composite Beam" << "Composite Beam" << libQuend::Material;
-        QTest::newRow("none of the words") << "Water" << "Water" << libQuend::Untyped;
-        QTest::newRow("a word only in lower case") << "hot energy" << "hot energy" << libQuend::Untyped;
+        QTest::newRow("none of the words: the kind stays") << "Water" << "Water" << libQuend::Material;
+        QTest::newRow("a word only in lower case: the kind stays") << "hot energy" << "hot energy" << libQuend::Material;
         QTest::newRow("surrounding spaces trimmed") << "  Steam Energy " << "Steam Energy" << libQuend::Energy;
     }
     void typedNameGivesKind()
@@ -227,6 +249,8 @@ private slots:
         QCOMPARE(editortest::child<QCheckBox>(editor, QStringLiteral("checkManualAdjust"))->isChecked(), manual);
         QCOMPARE(editortest::child<QCheckBox>(editor, QStringLiteral("checkDisplayText"))->isChecked(), display);
 
+        QCOMPARE(kindField(editor)->currentText(), QStringLiteral("Signal"));
+
         QCOMPARE(f.flow->getName(), std::string("Steam"));
         QCOMPARE(f.flow->getType(), libQuend::Signal);
         QCOMPARE(f.flow->getDescription(), std::string("to the turbine"));
@@ -286,20 +310,61 @@ private slots:
         QCOMPARE(f.flow->getName(), std::string("Steam"));
     }
 
-    void stringAttributesAppendUnlabelledFieldsInKeyOrder()
+    void kindChooserStaysInStepWithTheName()
+    {
+        FlowFixture f("", libQuend::Signal);
+        FlowEditWidget* editor = f.open();
+        QComboBox* kind = kindField(editor);
+        QCOMPARE(kind->currentText(), QStringLiteral("Signal"));
+
+        QVERIFY(editortest::chooseEntry(typeField(editor), QStringLiteral("  Solar Energy")));
+        QCOMPARE(kind->currentText(), QStringLiteral("Energy"));
+
+        // Chosen by hand: the kind changes, the name stays.
+        QVERIFY(editortest::chooseEntry(kind, QStringLiteral("Untyped")));
+        QCOMPARE(f.flow->getType(), libQuend::Untyped);
+        QVERIFY(editortest::chooseEntry(kind, QStringLiteral("Material")));
+        QCOMPARE(f.flow->getType(), libQuend::Material);
+        QCOMPARE(f.flow->getName(), std::string("Solar Energy"));
+
+        // A name without a kind word keeps the chosen kind (Return applies it and closes).
+        editortest::clearField(typeField(editor));
+        editortest::typeText(typeField(editor), QStringLiteral("Water"));
+        editortest::pressKey(typeField(editor), Qt::Key_Return);
+        QCOMPARE(f.flow->getName(), std::string("Water"));
+        QCOMPARE(f.flow->getType(), libQuend::Material);
+        editortest::flushDeletions();
+        QCOMPARE(kindField(f.open())->currentText(), QStringLiteral("Material"));
+    }
+
+    void kindOutsideTheChooserOpensWithNoEntryAndStays()
+    {
+        FlowFixture f("Steam", libQuend::FlowType(7));
+        FlowEditWidget* editor = f.open();
+        QCOMPARE(kindField(editor)->currentIndex(), -1);
+        editortest::pressKey(typeField(editor), Qt::Key_Escape);
+        QCOMPARE(int(f.flow->getType()), 7);
+    }
+
+    void stringAttributesGetLabelledFieldsInKeyOrder()
     {
         FlowFixture f("Steam");
         f.flow->setAttribute("zone:string", "north");
         f.flow->setAttribute("rate:double", "3");
         f.flow->setAttribute("alias:string", "vapour");
         FlowEditWidget* editor = f.open();
-        auto* layout = qobject_cast<QVBoxLayout*>(editor->layout());
-        QVERIFY(layout);
-        QCOMPARE(layout->count(), 7);
-        QCOMPARE(layout->itemAt(4)->widget()->objectName(), QStringLiteral("checkDisplayText"));
-        QCOMPARE(layout->itemAt(5)->widget()->objectName(), QStringLiteral("alias:string"));
-        QCOMPARE(layout->itemAt(6)->widget()->objectName(), QStringLiteral("zone:string"));
-        QVERIFY(editor->findChildren<QLabel*>().isEmpty());
+        const QList<QPair<QString, QWidget*>> rows = labelledFields(editor);
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows[0].first, QStringLiteral("&Name:"));
+        QCOMPARE(rows[0].second, typeField(editor));
+        QCOMPARE(rows[1].first, QStringLiteral("&Kind:"));
+        QCOMPARE(rows[1].second, kindField(editor));
+        QCOMPARE(rows[2].first, QStringLiteral("&Description:"));
+        QCOMPARE(rows[2].second, descriptionField(editor));
+        QCOMPARE(rows[3].first, QStringLiteral("alias:"));
+        QCOMPARE(rows[3].second->objectName(), QStringLiteral("alias:string"));
+        QCOMPARE(rows[4].first, QStringLiteral("zone:"));
+        QCOMPARE(rows[4].second->objectName(), QStringLiteral("zone:string"));
 
         auto* zone = editortest::child<QLineEdit>(editor, QStringLiteral("zone:string"));
         QCOMPARE(zone->text(), QStringLiteral("north"));
