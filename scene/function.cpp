@@ -4,6 +4,7 @@
 #include "scene/functionalmodel.h"
 #include "scene/problemmarks.h"
 
+#include <QCursor>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -133,6 +134,13 @@ void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     painter->drawText(r.adjusted(pw, pw, -pw, -pw), label, textOption);
     ProblemMarks::paint(painter, this, this, QPointF(r.width() - 7, 7), widget);
 
+    if (isSelected()) {
+        // The grip of the corner a press resizes by, inside the box's border.
+        const qreal grip = ResizeCornerSize - 3;
+        const QRectF handle(r.right() - grip - 2, r.bottom() - grip - 2, grip, grip);
+        painter->fillRect(handle, HighlightColour);
+    }
+
     bool changed = false;
     if (m_boundingRect != r) {
         prepareGeometryChange();
@@ -165,6 +173,12 @@ QVariant Function::itemChange(GraphicsItemChange change, const QVariant& value)
     return QGraphicsItem::itemChange(change, value);
 }
 
+bool Function::isInResizeCorner(const QPointF& itemPoint) const
+{
+    const QRectF corner(getWidth() - ResizeCornerSize, getHeight() - ResizeCornerSize, getWidth(), getHeight());
+    return corner.contains(itemPoint);
+}
+
 bool Function::coversLibraryBox() const
 {
     const libQuend::Rect box = getRect();
@@ -179,8 +193,7 @@ void Function::notePlacement()
 
 void Function::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    const QRectF corner(getWidth() - ResizeCornerSize, getHeight() - ResizeCornerSize, getWidth(), getHeight());
-    m_resizing = corner.contains(event->pos());
+    m_resizing = isInResizeCorner(event->pos());
     // A plain click selects the box as any item does; moving stays with the library.
     if (!m_resizing)
         QGraphicsItem::mousePressEvent(event);
@@ -235,9 +248,23 @@ void Function::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
     QGraphicsObject::hoverEnterEvent(event);
 }
 
+void Function::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    // A press there resizes under every tool but Remove, which takes the box away.
+    const FunctionalModel* model = getFunctionalModel();
+    const bool resizable = model && model->getDrawingMode() != RemoveMode && isInResizeCorner(event->pos());
+    if (resizable && !hasCursor())
+        setCursor(Qt::SizeFDiagCursor);
+    else if (!resizable && hasCursor())
+        unsetCursor();
+    QGraphicsObject::hoverMoveEvent(event);
+}
+
 void Function::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
 {
     m_hovered = false;
+    if (hasCursor())
+        unsetCursor();
     update();
     QGraphicsObject::hoverLeaveEvent(event);
 }

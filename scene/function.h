@@ -30,6 +30,8 @@ public:
     bool isHovered() const { return m_hovered; }
     /// True when the item covers exactly the library's box (a nudge moves only the item).
     bool coversLibraryBox() const;
+    /// True when a press at this item point would resize the box rather than move it.
+    bool isInResizeCorner(const QPointF& itemPoint) const;
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -40,6 +42,7 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
 
 private:

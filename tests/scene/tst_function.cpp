@@ -177,6 +177,52 @@ private slots:
         QCOMPARE(QSizeF(f->getWidth(), f->getHeight()), QSizeF(100, 50));
     }
 
+    void theResizeCornerShowsTheDiagonalPointer_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<bool>("resizePointer");
+        // The function stands at (100, 100), 80 x 40.
+        QTest::newRow("corner, selection tool") << int(SelectMode) << QPointF(175, 135) << true;
+        QTest::newRow("corner's inner edge") << int(SelectMode) << QPointF(170, 130) << true;
+        QTest::newRow("just outside the corner") << int(SelectMode) << QPointF(169, 135) << false;
+        QTest::newRow("middle of the box") << int(SelectMode) << QPointF(140, 120) << false;
+        QTest::newRow("corner, drawing flows") << int(FlowMode) << QPointF(175, 135) << true;
+        QTest::newRow("corner, remove tool") << int(RemoveMode) << QPointF(175, 135) << false;
+    }
+
+    void theResizeCornerShowsTheDiagonalPointer()
+    {
+        QFETCH(int, mode);
+        QFETCH(QPointF, at);
+        QFETCH(bool, resizePointer);
+        FunctionalModel model(nullptr, nullptr);
+        Function* f = model.addFunction(libQuend::Point(100, 100));
+        model.setDrawingMode(DrawingMode(mode));
+        ScenePointer pointer(&model);
+        pointer.hover(QPointF(110, 110));
+        pointer.hover(at);
+        QCOMPARE(f->hasCursor(), resizePointer);
+        if (resizePointer)
+            QCOMPARE(f->cursor().shape(), Qt::SizeFDiagCursor);
+        // Leaving the box gives the view its own pointer back.
+        pointer.hover(QPointF(300, 300));
+        QVERIFY(!f->hasCursor());
+    }
+
+    void onlyASelectedFunctionShowsItsResizeHandle()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        Function* f = model.addFunction(libQuend::Point(100, 100));
+        const QPoint handle(175, 135);
+        const QColor handleColour(80, 151, 224);
+        QVERIFY(scenetest::renderScene(&model).pixelColor(handle) != handleColour);
+        f->setSelected(true);
+        QCOMPARE(scenetest::renderScene(&model).pixelColor(handle), handleColour);
+        // The handle sits inside the border: the box's outline is unbroken.
+        QCOMPARE(scenetest::renderScene(&model).pixelColor(QPoint(179, 135)), QColor(Qt::black));
+    }
+
     void releasingSubmitsThePositionSoTheLibrarySnapsIt()
     {
         QSettings().setValue("modelGridSnap", true);
