@@ -136,6 +136,7 @@ void VelmoraWindow::setupActions()
     m_fileMenu = menuBar()->addMenu(tr("File"));
     m_editMenu = menuBar()->addMenu(tr("Edit"));
     m_viewMenu = menuBar()->addMenu(tr("View"));
+    m_toolsMenu = menuBar()->addMenu(tr("Tools"));
     m_arrangeMenu = menuBar()->addMenu(tr("Arrange"));
     m_windowMenu = menuBar()->addMenu(tr("Window"));
     m_pluginsMenu = menuBar()->addMenu(tr("Plugins"));
@@ -155,7 +156,10 @@ void VelmoraWindow::setupActions()
     m_pasteAction->setEnabled(false);
     m_zoomInAction = createAction(tr("Zoom In"), QString(), &VelmoraWindow::viewZoomIn);
     m_zoomOutAction = createAction(tr("Zoom Out"), QString(), &VelmoraWindow::viewZoomOut);
-    m_resetZoomAction = createAction(tr("Reset Zoom"), QString(), &VelmoraWindow::viewResetZoom);
+    m_resetZoomAction = createAction(tr("Reset Zoom"), QStringLiteral("Ctrl+0"), &VelmoraWindow::viewResetZoom);
+    // Shown in the menu, so the keys can be found; "+" and "-" alone still zoom the canvas.
+    m_zoomInAction->setShortcuts({QKeySequence(QKeySequence::ZoomIn), QKeySequence(QStringLiteral("Ctrl+="))});
+    m_zoomOutAction->setShortcuts(QKeySequence::ZoomOut);
     m_resizeWorkspaceAction =
         createAction(tr("Resize Workspace..."), QString(), &VelmoraWindow::windowResizeWorkspace);
     m_managePluginsAction = createAction(tr("Manage Plugins..."), QString(), &VelmoraWindow::pluginManagePlugins);
@@ -220,6 +224,12 @@ void VelmoraWindow::setupActions()
     m_viewMenu->addAction(m_zoomInAction);
     m_viewMenu->addAction(m_zoomOutAction);
     m_viewMenu->addAction(m_resetZoomAction);
+
+    // The tool bar's tool modes, where their shortcuts show.
+    m_toolsMenu->addAction(m_selectionToolAction);
+    m_toolsMenu->addAction(m_drawFunctionsAction);
+    m_toolsMenu->addAction(m_drawFlowsAction);
+    m_toolsMenu->addAction(m_removeAction);
 
     m_windowMenu->addAction(m_resizeWorkspaceAction);
     m_windowMenu->addSeparator();

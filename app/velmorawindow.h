@@ -131,6 +131,7 @@ private:
     QMenu* m_recentMenu = nullptr;
     QMenu* m_editMenu = nullptr;
     QMenu* m_viewMenu = nullptr;
+    QMenu* m_toolsMenu = nullptr;
     QMenu* m_windowMenu = nullptr;
     QMenu* m_arrangeMenu = nullptr;
     QMenu* m_pluginsMenu = nullptr;

@@ -193,7 +193,7 @@ private slots:
         QStringList titles;
         for (QAction* action : window->menuBar()->actions())
             titles << action->text();
-        QCOMPARE(titles, (QStringList{"File", "Edit", "View", "Arrange", "Window", "Plugins", "Help"}));
+        QCOMPARE(titles, (QStringList{"File", "Edit", "View", "Tools", "Arrange", "Window", "Plugins", "Help"}));
 
         QCOMPARE(entries(findMenu(window, "File")),
                  (QStringList{"New", "Open...", "Open Recent File", "Save...", "Save As...", "Export...", "-",
@@ -201,6 +201,8 @@ private slots:
         QCOMPARE(entries(findMenu(window, "Edit")), (QStringList{"Cut", "Copy", "Paste"}));
         QCOMPARE(entries(findMenu(window, "View")),
                  (QStringList{"Zoom In", "Zoom Out", "Reset Zoom", "-", "Show Problems"}));
+        QCOMPARE(entries(findMenu(window, "Tools")),
+                 (QStringList{"Selection Tool", "Draw Functions", "Draw Flows", "Remove"}));
         QCOMPARE(entries(findMenu(window, "Arrange")), (QStringList{"Arrange Model", "Arrange Selection"}));
         QCOMPARE(entries(findMenu(window, "Window")),
                  (QStringList{"Resize Workspace...", "-", "Pallet", "Dictionary", "Check"}));
@@ -217,7 +219,8 @@ private slots:
             {"New", "Ctrl+N"},           {"Open...", "Ctrl+O"},      {"Save...", "Ctrl+S"},
             {"Save As...", "Ctrl+Alt+S"}, {"Export...", "Ctrl+E"},    {"Configure...", ""},
             {"Close", "Ctrl+W"},         {"Quit", "Ctrl+Q"},         {"Cut", "Ctrl+X"},
-            {"Copy", "Ctrl+C"},          {"Paste", "Ctrl+V"},        {"Zoom In", ""},
+            {"Copy", "Ctrl+C"},          {"Paste", "Ctrl+V"},        {"Zoom In", "Ctrl++"},
+            {"Zoom Out", "Ctrl+-"},      {"Reset Zoom", "Ctrl+0"},
             {"Selection Tool", "Ctrl+T"}, {"Draw Functions", "Ctrl+D"}, {"Draw Flows", "Ctrl+F"},
             {"Remove", "Ctrl+R"},
         };
@@ -369,6 +372,33 @@ private slots:
         QCOMPARE(canvas->transform().m11(), 1.2);
         findAction(window, "Reset Zoom")->trigger();
         QVERIFY(canvas->transform().isIdentity());
+    }
+
+    // Once with the canvas holding the focus, which zooms on "+" of its own: still one step.
+    void zoomShortcutsZoomTheCanvasOneStep()
+    {
+        auto* window = showNewWindow();
+        auto* canvas = window->findChild<Canvas*>();
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(canvas->transform().m11(), 1.2);
+        QTest::keyClick(canvas, Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(canvas->transform().m11(), 1.44);
+        QTest::keyClick(canvas, Qt::Key_Minus, Qt::ControlModifier);
+        QVERIFY(qFuzzyCompare(canvas->transform().m11(), 1.2));
+        QTest::keyClick(canvas, Qt::Key_0, Qt::ControlModifier);
+        QVERIFY(canvas->transform().isIdentity());
+    }
+
+    void toolsMenuSwitchesTheTool()
+    {
+        auto* window = showNewWindow();
+        QMenu* tools = findMenu(window, "Tools");
+        tools->actions().at(2)->trigger();
+        QCOMPARE(checkedToolModes(window), QStringList{"Draw Flows"});
+        QCOMPARE(int(window->getModel()->getDrawingMode()), int(FlowMode));
+        // The same actions as the tool bar's, so both always show the same tool.
+        QVERIFY(window->findChild<QToolBar*>()->actions().contains(tools->actions().at(2)));
     }
 
     void closingAsksOnlyWhenModified_data()
