@@ -21,7 +21,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QStyle>
 #include <QToolBar>
@@ -30,8 +29,6 @@
 namespace {
 
 const QString untitledName = QStringLiteral("Untitled");
-
-const QSize defaultWindowSize(1100, 750);
 
 // The modifier named in the tool-mode tooltips.
 const QString shortcutModifierName = QStringLiteral("Ctrl");
@@ -60,9 +57,7 @@ VelmoraWindow::VelmoraWindow(QWidget* parent, QString filename)
     addCheckDock(this, m_model, m_windowMenu, m_viewMenu);
 
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::VerticalTabs);
-    // The docks' size hints alone would leave the canvas a narrow strip.
-    if (const QScreen* screen = this->screen())
-        resize(defaultWindowSize.boundedTo(screen->availableSize()));
+    restoreWindowLayout();
     m_fileIcon = style()->standardIcon(QStyle::SP_FileIcon, nullptr, this);
 
     if (filename.isNull()) {
@@ -94,6 +89,7 @@ void VelmoraWindow::setupWindow(const QString& name)
 void VelmoraWindow::setupPallet()
 {
     m_palletDock = new QDockWidget(tr("Pallet"), this);
+    m_palletDock->setObjectName(QStringLiteral("palletDock"));
     m_palletDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     m_pallet = new Pallet(this);
     m_pallet->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
@@ -105,6 +101,7 @@ void VelmoraWindow::setupPallet()
 void VelmoraWindow::setupDictionary()
 {
     m_dictionaryDock = new QDockWidget(tr("Dictionary"), this);
+    m_dictionaryDock->setObjectName(QStringLiteral("dictionaryDock"));
     m_dictionaryDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     m_dictionaryDock->setWidget(new Dictionary());
     addDockWidget(Qt::RightDockWidgetArea, m_dictionaryDock);
@@ -245,6 +242,7 @@ void VelmoraWindow::setupActions()
 void VelmoraWindow::setupToolbars()
 {
     m_toolBar = addToolBar(tr("Tools"));
+    m_toolBar->setObjectName(QStringLiteral("toolsToolBar"));
 
     m_toolModeGroup = new QActionGroup(m_toolBar);
     m_toolModeGroup->setExclusive(true);

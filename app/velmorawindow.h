@@ -51,6 +51,10 @@ public:
     void setupWindow(const QString& name);
 
     void addPlugin(const QString& path);
+
+    /// The settings group that holds the window's place and dock layout for the screens
+    /// attached now.
+    static QString windowLayoutKey();
     void removePlugin(const QString& path);
 
 public slots:
@@ -65,6 +69,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     bool event(QEvent* e) override;
 
 private slots:
@@ -107,6 +112,10 @@ private:
     void setupDictionary();
     void setupActions();
     void setupToolbars();
+    // Place, size and dock layout: as last left on these screens, else a default.
+    void restoreWindowLayout();
+    void applyDefaultLayout();
+    void saveWindowLayout();
     QAction* createAction(const QString& text, const QString& shortcut, void (VelmoraWindow::*slot)());
     QAction* createToolModeAction(const QString& text, const QString& key);
     void callPointer(libQuend::FunctionPointer0<bool>* function);

@@ -14,6 +14,8 @@ namespace Gui {
 Window::Window(QMainWindow* mainWindow)
     : m_dock(new QDockWidget(QString(), mainWindow))
 {
+    // Named so that the main window can record its layout; a plugin's window is never restored.
+    m_dock->setObjectName(QStringLiteral("pluginWindow"));
     m_dock->setFloating(true);
     m_dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
     if (mainWindow)
