@@ -13,22 +13,30 @@ std::string TextBox::writeXml(unsigned indent, float x, float y) const
 {
     std::string out(4 * indent, ' ');
     out += "<textbox x=\"" + Xml::formatFloat(x) + "\" y=\"" + Xml::formatFloat(y) + "\"><![CDATA[";
-    // CDATA carries anything but its own terminator and characters XML cannot hold; a
-    // carriage return would be normalised away, so it travels as a reference between sections.
-    const std::string html = Xml::sanitizeUtf8(m_html);
+    // CDATA carries anything but its own terminator and characters XML cannot hold. Those
+    // characters go first, so that no terminator can form once they are gone; a carriage
+    // return would be normalised away, so it travels as a reference between sections.
+    const std::string sanitized = Xml::sanitizeUtf8(m_html);
+    std::string html;
+    html.reserve(sanitized.size());
+    for (std::size_t i = 0; i < sanitized.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(sanitized[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            continue;
+        if (c == 0xEF && i + 2 < sanitized.size() && static_cast<unsigned char>(sanitized[i + 1]) == 0xBF
+            && (static_cast<unsigned char>(sanitized[i + 2]) == 0xBE || static_cast<unsigned char>(sanitized[i + 2]) == 0xBF)) {
+            html += "\xEF\xBF\xBD"; // U+FFFE and U+FFFF are not XML characters
+            i += 2;
+            continue;
+        }
+        html += sanitized[i];
+    }
     for (std::size_t i = 0; i < html.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(html[i]);
         if (html.compare(i, 3, "]]>") == 0) {
             out += "]]]]><![CDATA[>";
             i += 2;
-        } else if (c == '\r') {
+        } else if (html[i] == '\r') {
             out += "]]>&#13;<![CDATA[";
-        } else if (c < 0x20 && c != '\t' && c != '\n') {
-            continue;
-        } else if (c == 0xEF && i + 2 < html.size() && static_cast<unsigned char>(html[i + 1]) == 0xBF
-                   && (static_cast<unsigned char>(html[i + 2]) == 0xBE || static_cast<unsigned char>(html[i + 2]) == 0xBF)) {
-            out += "\xEF\xBF\xBD"; // U+FFFE and U+FFFF are not XML characters
-            i += 2;
         } else {
             out += html[i];
         }

@@ -192,21 +192,41 @@ bool isValidName(const std::string& name)
 {
     if (name.empty())
         return false;
+    // The model reader parses without namespaces, yet still takes a name as an optional
+    // prefix, one colon and a local part. Its character classes are wider than XML's
+    // NameStartChar (private use, non-characters as U+FDD0) and narrower in ASCII; these
+    // are its classes, less the characters XML cannot carry at all.
+    const auto wide = [](std::uint32_t cp) {
+        return (cp >= 0x7D && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+    };
+    const auto letter = [](std::uint32_t cp) {
+        return (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || cp == '$' || cp == '@' || cp == '\\'
+            || cp == '_' || cp == '`' || cp == '{';
+    };
+    const auto startChar = [&](std::uint32_t cp) { return letter(cp) || cp == '^' || wide(cp); };
+    const auto nameChar = [&](std::uint32_t cp) {
+        return letter(cp) || wide(cp) || cp == '-' || cp == '.' || (cp >= '0' && cp <= '9');
+    };
     bool first = true;
+    bool afterColon = false;
+    bool colonSeen = false;
     bool valid = true;
     forEachCodePoint(name, [&](std::uint32_t cp, bool decoded) {
-        const bool startChar = cp == ':' || cp == '_' || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z')
-            || (cp >= 0xC0 && cp <= 0xD6) || (cp >= 0xD8 && cp <= 0xF6) || (cp >= 0xF8 && cp <= 0x2FF)
-            || (cp >= 0x370 && cp <= 0x37D) || (cp >= 0x37F && cp <= 0x1FFF) || (cp >= 0x200C && cp <= 0x200D)
-            || (cp >= 0x2070 && cp <= 0x218F) || (cp >= 0x2C00 && cp <= 0x2FEF) || (cp >= 0x3001 && cp <= 0xD7FF)
-            || (cp >= 0xF900 && cp <= 0xFDCF) || (cp >= 0xFDF0 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0xEFFFF);
-        const bool nameChar = startChar || cp == '-' || cp == '.' || (cp >= '0' && cp <= '9') || cp == 0xB7
-            || (cp >= 0x300 && cp <= 0x36F) || (cp >= 0x203F && cp <= 0x2040);
-        if (!decoded || !(first ? startChar : nameChar))
+        if (!decoded) {
             valid = false;
+        } else if (cp == ':') {
+            if (first || colonSeen)
+                valid = false;
+            colonSeen = true;
+            afterColon = true;
+            return;
+        } else if (!(first ? startChar(cp) : nameChar(cp))) {
+            valid = false;
+        }
         first = false;
+        afterColon = false;
     });
-    return valid;
+    return valid && !afterColon;
 }
 
 std::string formatFloat(float value)

@@ -18,7 +18,9 @@ std::string escapeReferencedText(const std::string& text);
 std::string escapeAttribute(const std::string& text);
 /// Makes a byte string well-formed UTF-8: invalid sequences become U+FFFD.
 std::string sanitizeUtf8(const std::string& text);
-/// True for a name XML accepts as an attribute name without namespace processing.
+/// True for exactly the attribute names the model reader reads back as they are (at most one
+/// colon, neither first nor last), made only of characters XML can carry. The writer writes
+/// an item attribute under these names and no other.
 bool isValidName(const std::string& name);
 /// Shortest decimal text that reads back to the same float (%.9g, trimmed).
 std::string formatFloat(float value);
