@@ -78,17 +78,33 @@ void TileGrid::coverDensely(const Rect& rect)
     const int y0 = tileOf(rect.top()), y1 = tileOf(rect.bottom());
     if (m_denseWidth > 0 && x0 >= m_denseX && y0 >= m_denseY && x1 < m_denseX + m_denseWidth && y1 < m_denseY + m_denseHeight)
         return;
-    // Grow with room to spare so that boxes moving about seldom cause a rebuild.
+    // Each rebuild copies the whole array, so a side that must grow grows by half the
+    // array's extent at least: boxes added along a row cost a bounded number of copies
+    // each, not one copy every few boxes.
     constexpr int Spare = 16;
-    std::int64_t nx0 = std::int64_t(x0) - Spare, ny0 = std::int64_t(y0) - Spare;
-    std::int64_t nx1 = std::int64_t(x1) + Spare, ny1 = std::int64_t(y1) + Spare;
-    if (m_denseWidth > 0) {
-        nx0 = std::min<std::int64_t>(nx0, m_denseX), ny0 = std::min<std::int64_t>(ny0, m_denseY);
-        nx1 = std::max<std::int64_t>(nx1, m_denseX + m_denseWidth - 1);
-        ny1 = std::max<std::int64_t>(ny1, m_denseY + m_denseHeight - 1);
+    const auto extent = [&](std::int64_t spareX, std::int64_t spareY, std::int64_t bounds[4]) {
+        bounds[0] = std::int64_t(x0) - spareX, bounds[1] = std::int64_t(y0) - spareY;
+        bounds[2] = std::int64_t(x1) + spareX, bounds[3] = std::int64_t(y1) + spareY;
+        if (m_denseWidth > 0) {
+            // Only a side the area reaches past moves.
+            bounds[0] = x0 >= m_denseX ? m_denseX : bounds[0];
+            bounds[1] = y0 >= m_denseY ? m_denseY : bounds[1];
+            bounds[2] = x1 < m_denseX + m_denseWidth ? m_denseX + m_denseWidth - 1 : bounds[2];
+            bounds[3] = y1 < m_denseY + m_denseHeight ? m_denseY + m_denseHeight - 1 : bounds[3];
+        }
+        return (bounds[2] - bounds[0] + 1) * (bounds[3] - bounds[1] + 1);
+    };
+    std::int64_t bounds[4];
+    std::int64_t spareX = std::max<std::int64_t>(Spare, m_denseWidth / 2);
+    std::int64_t spareY = std::max<std::int64_t>(Spare, m_denseHeight / 2);
+    // Near the size limit the spare halves until it fits, so the last rebuilds stay few.
+    while (extent(spareX, spareY, bounds) > MaxDenseTiles) {
+        if (spareX == Spare && spareY == Spare)
+            return;
+        spareX = std::max<std::int64_t>(Spare, spareX / 2);
+        spareY = std::max<std::int64_t>(Spare, spareY / 2);
     }
-    if ((nx1 - nx0 + 1) * (ny1 - ny0 + 1) > MaxDenseTiles)
-        return;
+    const std::int64_t nx0 = bounds[0], ny0 = bounds[1], nx1 = bounds[2], ny1 = bounds[3];
     std::vector<Tile> dense(static_cast<std::size_t>((nx1 - nx0 + 1) * (ny1 - ny0 + 1)));
     const int width = static_cast<int>(nx1 - nx0 + 1);
     const auto slot = [&](int tx, int ty) -> Tile& {
