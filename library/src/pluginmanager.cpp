@@ -52,6 +52,24 @@ ManagedPlugin* PluginManager::addPlugin(const std::string& path, FunctionalModel
         m_lastError = "No plugin file at " + path + ".";
         return nullptr;
     }
+    // A first, lazy look: the entry points are checked before the library is bound for good.
+    // Its constructors have run once dlopen returns, whatever follows; a library that is not
+    // a plugin is closed again and, without RTLD_NODELETE, unmapped.
+    void* probe = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (!probe) {
+        const char* reason = dlerror();
+        m_lastError = "Not a loadable library: " + std::string(reason ? reason : path);
+        return nullptr;
+    }
+    const bool entryPoints = dlsym(probe, "velmora_plugin_abi_version") && dlsym(probe, "velmora_plugin_create")
+        && dlsym(probe, "velmora_plugin_destroy");
+    if (!entryPoints) {
+        dlclose(probe);
+        m_lastError = path + " is not a Velmora plugin (its entry points are missing).";
+        return nullptr;
+    }
+    // Closed before the real opening, so that this one binds every symbol afresh.
+    dlclose(probe);
     // RTLD_LOCAL keeps two plugins' symbols apart; RTLD_NOW reports missing symbols here.
     // RTLD_NODELETE keeps the code mapped after unloading: menus, callables and widgets a
     // plugin left behind still have their code when the host deletes them.

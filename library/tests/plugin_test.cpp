@@ -115,6 +115,17 @@ TEST(PluginManager, RefusesBadFilesWithAReason)
     }
 }
 
+TEST(PluginManager, ALibraryWithoutEntryPointsIsUnmappedAgain)
+{
+    const std::string path = pluginDir + "/libvelmora_notaplugin.so";
+    FunctionalModel model(500, 500, nullptr);
+    ASSERT_EQ(model.getPluginManager()->addPlugin(path, &model), nullptr);
+    void* stillMapped = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_EQ(stillMapped, nullptr) << "a refused library must not stay mapped for the life of the process";
+    if (stillMapped)
+        dlclose(stillMapped);
+}
+
 TEST(PluginManager, SamePathTwiceIsRefused)
 {
     FunctionalModel model(500, 500, nullptr);
