@@ -242,7 +242,8 @@ int CommandLine::arrangeModel(const QString& output, const QString& model, std::
 bool CommandLine::readModel(const QString& model, FunctionalModel* scene, std::FILE* err)
 {
     QFile file(model);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Bytes for the XML reader to decode (see VelmoraWindow::open).
+    if (!file.open(QIODevice::ReadOnly)) {
         complain(err, QString(), QStringLiteral("Cannot read file %1:\n%2.").arg(model, file.errorString()));
         return false;
     }
@@ -259,7 +260,8 @@ bool CommandLine::readModel(const QString& model, FunctionalModel* scene, std::F
     handler.setMessageSink(report);
     const bool whole = handler.parse(&file);
     file.close();
-    if (!whole || parseError)
+    // A model that lost a function or flow on the way in would come out as something else.
+    if (!whole || parseError || handler.skippedElements() > 0)
         return false;
 
     // As the editor does after a load: the workspace grows to hold everything read.

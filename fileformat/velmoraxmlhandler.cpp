@@ -159,9 +159,12 @@ bool VelmoraXmlHandler::startVersion1(const QString& qName, const QXmlStreamAttr
     if (qName == QLatin1String("functionmodel"))
         return true;
     if (qName == QLatin1String("function")) {
-        Function* f = m_model->addFunction(libQuend::Point(number(atts, "x"), number(atts, "y")));
+        const QSizeF size(libQuend::FunctionalModel::DefaultFunctionWidth, libQuend::FunctionalModel::DefaultFunctionHeight);
+        Function* f = m_model->addFunction(libQuend::Point(number(atts, "x"), number(atts, "y")), size);
         if (f)
             f->setFunctionality(text(atts, "functionality"));
+        else
+            skipFunction(atts, text(atts, "functionality"));
         return true;
     }
     if (qName == QLatin1String("flow")) {
@@ -197,6 +200,11 @@ bool VelmoraXmlHandler::startVersion1(const QString& qName, const QXmlStreamAttr
         if (flow) {
             flow->setDescription(text(atts, "description"));
             flow->setName(text(atts, "name"));
+        } else {
+            ++m_skipped;
+            tell(QStringLiteral("Loading"),
+                 QStringLiteral("The flow \"%1\" was not loaded: it would start and end at the same function or point.")
+                     .arg(QString::fromStdString(text(atts, "name"))));
         }
         return true;
     }
@@ -216,18 +224,17 @@ bool VelmoraXmlHandler::startCurrent(const QString& qName, const QXmlStreamAttri
         return true;
     }
     if (qName == QLatin1String("function")) {
-        Function* f = m_model->addFunction(libQuend::Point(number(atts, "x"), number(atts, "y")));
-        if (!f)
+        QSizeF size(libQuend::FunctionalModel::DefaultFunctionWidth, libQuend::FunctionalModel::DefaultFunctionHeight);
+        if (given(atts, "width"))
+            size.setWidth(wholeSize(number(atts, "width")));
+        if (given(atts, "height"))
+            size.setHeight(wholeSize(number(atts, "height")));
+        Function* f = m_model->addFunction(libQuend::Point(number(atts, "x"), number(atts, "y")), size);
+        if (!f) {
+            skipFunction(atts, referencedText(atts, "functionality"));
             return true;
+        }
         f->setFunctionality(referencedText(atts, "functionality"));
-        if (given(atts, "width")) {
-            m_model->resizeFunction(f, wholeSize(number(atts, "width")), wholeSize(f->getHeight()));
-            f->sync();
-        }
-        if (given(atts, "height")) {
-            m_model->resizeFunction(f, wholeSize(f->getWidth()), wholeSize(number(atts, "height")));
-            f->sync();
-        }
         if (given(atts, "primary_input"))
             m_primaryInputs.insert(f, atts.value(QLatin1String("primary_input")).toString());
         for (const QXmlStreamAttribute& attribute : atts) {
@@ -333,6 +340,16 @@ bool VelmoraXmlHandler::fatalError(qint64 line, qint64 column, const QString& me
     return false;
 }
 
+void VelmoraXmlHandler::skipFunction(const QXmlStreamAttributes& atts, const std::string& functionality)
+{
+    ++m_skipped;
+    tell(QStringLiteral("Loading"),
+         QStringLiteral("The function \"%1\" at (%2, %3) overlaps a function read before it and was not loaded.")
+             .arg(QString::fromStdString(functionality))
+             .arg(double(number(atts, "x")))
+             .arg(double(number(atts, "y"))));
+}
+
 QString VelmoraXmlHandler::errorString() const
 {
     return m_error;
@@ -344,22 +361,30 @@ void VelmoraXmlHandler::loadPlugin(const QString& name)
     // A name is a file name in the plugin folder, never a path out of it.
     const bool safe = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
         && !name.contains(QLatin1String(".."));
+    QString reason;
     if (safe && settings.contains(QStringLiteral("pluginDirectory"))) {
         QString folder = settings.value(QStringLiteral("pluginDirectory")).toString();
         if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
             folder += QLatin1Char('/');
         const QStringList candidates = {name + ".dll", "lib" + name + ".dll", name + ".so", "lib" + name + ".so"};
+        libQuend::PluginManager* manager = m_model->getPluginManager();
         for (const QString& file : candidates) {
-            if (QFile::exists(folder + file)) {
-                const QString path = folder + file;
-                if (m_window)
-                    m_window->addPlugin(path);
-                else
-                    m_model->getPluginManager()->addPlugin(path.toStdString(), m_model);
+            const QString path = folder + file;
+            if (!QFile::exists(path))
+                continue;
+            if (m_window)
+                m_window->addPlugin(path);
+            else
+                manager->addPlugin(path.toStdString(), m_model);
+            // Loaded now, or by an earlier line naming the same file.
+            if (manager->getPlugin(path.toStdString()))
                 return;
-            }
+            reason = QString::fromStdString(manager->getLastError());
         }
     }
-    tell(QStringLiteral("Loading"), QStringLiteral("Unable to load plugin : ") + name
-             + QStringLiteral(" : Model may not load completely and may not work as originally intended."));
+    QString message = QStringLiteral("Unable to load plugin : ") + name
+        + QStringLiteral(" : Model may not load completely and may not work as originally intended.");
+    if (!reason.isEmpty())
+        message += QLatin1Char('\n') + reason;
+    tell(QStringLiteral("Loading"), message);
 }

@@ -8,6 +8,7 @@
 #include <QXmlStreamAttributes>
 
 #include <functional>
+#include <string>
 
 class Function;
 class FunctionalModel;
@@ -39,6 +40,9 @@ public:
     /// Shows the parse-error message for a position; returns false.
     bool fatalError(qint64 line, qint64 column, const QString& message);
     QString errorString() const;
+    /// Functions and flows the file holds that were not built (each was reported); a model
+    /// read with any is not whole.
+    int skippedElements() const { return m_skipped; }
 
     /// Deeper element nesting than this is refused as malformed.
     static constexpr int MaximumDepth = 256;
@@ -50,11 +54,13 @@ private:
     void finishTextBox();
     void finishModel();
     void loadPlugin(const QString& name);
+    void skipFunction(const QXmlStreamAttributes& atts, const std::string& functionality);
     void tell(const QString& title, const QString& text);
 
     FunctionalModel* m_model;
     VelmoraWindow* m_window;
     bool m_rootSeen = false;
+    int m_skipped = 0;
     QXmlStreamAttributes m_flowAttributes;
     QXmlStreamAttributes m_textBoxAttributes;
     QVector<QPointF> m_flowPoints;

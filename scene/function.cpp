@@ -120,8 +120,11 @@ void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
         : QPen(QBrush(QColor(0, 0, 0, 255)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 
     if (r.width() != getWidth() || r.height() != getHeight()) {
-        if (libQuend::FunctionalModel* model = getModel())
+        if (libQuend::FunctionalModel* model = getModel()) {
             model->resizeFunction(this, unsigned(r.width()), unsigned(r.height()));
+            // A neighbour may have stopped the growth: the box is what the library holds.
+            r.setSize(QSizeF(getWidth(), getHeight()));
+        }
     }
 
     painter->fillRect(r, isSelected() ? SelectedFill : QColor(255, 255, 255, 255));

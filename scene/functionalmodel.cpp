@@ -109,6 +109,33 @@ Function* FunctionalModel::addFunction(libQuend::Point point)
     return function;
 }
 
+Function* FunctionalModel::addFunction(libQuend::Point point, QSizeF size)
+{
+    auto* function = new Function(nullptr, this);
+    function->setFlags(function->flags() | QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
+    function->setPosition(getSnapPoint(point));
+    // Still unregistered: the size is taken as it is, with no neighbour to stop it.
+    libQuend::FunctionalModel::resizeFunction(function, unsigned(std::clamp(size.width(), 0.0, 1.0e9)),
+                                              unsigned(std::clamp(size.height(), 0.0, 1.0e9)));
+    const libQuend::Rect box = function->getRect();
+    const libQuend::Point corners[] = {{box.left(), box.top()}, {box.right(), box.top()},
+                                       {box.left(), box.bottom()}, {box.right(), box.bottom()}};
+    for (const libQuend::Function* other : getFunctionsMeeting(box)) {
+        const libQuend::Rect taken = other->getRect();
+        for (const libQuend::Point& c : corners) {
+            if (c.getX() > taken.left() && c.getX() < taken.right() && c.getY() > taken.top() && c.getY() < taken.bottom()) {
+                delete function;
+                return nullptr;
+            }
+        }
+    }
+    libQuend::FunctionalModel::addFunction(static_cast<libQuend::Function*>(function));
+    function->sync();
+    function->update();
+    setChanged(true);
+    return function;
+}
+
 void FunctionalModel::removeFunction(Function* function)
 {
     if (!function)

@@ -46,6 +46,10 @@ public:
 
     /// A function at the snapped point; null (and nothing changed) when it would overlap one.
     Function* addFunction(libQuend::Point point) override;
+    /// A function of the given size (each side at least the library's minimum) at the snapped
+    /// point, as a stored model places it; null when a corner of it lies strictly inside
+    /// another function. Boxes may touch, and may cover a smaller one whole.
+    Function* addFunction(libQuend::Point point, QSizeF size);
     /// Leaves the function's flows with free ends beside where it was, then deletes it.
     virtual void removeFunction(Function* function);
     /// Flows of each form; null when refused (same function twice, a free point inside the

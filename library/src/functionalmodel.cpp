@@ -120,7 +120,39 @@ void FunctionalModel::resizeFunction(Function* function, unsigned width, unsigne
             return MinimumFunctionSize;
         return std::max(v, MinimumFunctionSize);
     };
-    function->setSize(static_cast<float>(sensible(width)), static_cast<float>(sensible(height)));
+    float w = static_cast<float>(sensible(width)), h = static_cast<float>(sensible(height));
+    if (function->m_registered) {
+        // The box stops short of every neighbour its new size would reach into, so a model
+        // never holds two overlapping boxes (the reader would refuse the later one). The box
+        // never needs to shrink below the smaller of its old and its new size: that box lies
+        // inside the old one, which overlapped nothing. Neighbours that the old box already
+        // overlapped are left as they are.
+        const Point origin = function->getPosition();
+        const float lowW = std::min(w, function->getWidth()), lowH = std::min(h, function->getHeight());
+        const Rect low{origin.getX(), origin.getY(), lowW, lowH};
+        for (bool cut = true; cut;) {
+            cut = false;
+            const Rect target{origin.getX(), origin.getY(), w, h};
+            for (const Function* other : m_index->query(target)) {
+                const Rect box = other->getRect();
+                if (other == function || !box.overlaps(target) || box.overlaps(low))
+                    continue;
+                // Whole units, touching the neighbour at most; one of the two always fits.
+                const float cutW = std::floor(box.left() - origin.getX());
+                const float cutH = std::floor(box.top() - origin.getY());
+                const bool byWidth = cutW >= lowW, byHeight = cutH >= lowH;
+                if (byWidth && (!byHeight || cutW * h >= w * cutH))
+                    w = cutW;
+                else if (byHeight)
+                    h = cutH;
+                else
+                    continue;
+                cut = true;
+                break;
+            }
+        }
+    }
+    function->setSize(w, h);
 }
 
 Flow* FunctionalModel::addFlow(FlowType type, Function* from, Function* to)

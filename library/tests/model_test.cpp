@@ -191,6 +191,36 @@ TEST(Model, ResizeFunctionKeepsASensibleMinimum)
     EXPECT_EQ(f->getHeight(), FunctionalModel::MinimumFunctionSize);
 }
 
+TEST(Model, ResizingStopsAtANeighbourAndNeverOverlapsOne)
+{
+    struct Case
+    {
+        const char* name;
+        Point neighbour;
+        unsigned askedWidth, askedHeight;
+        float width, height;
+    };
+    // The box sits at (100, 100), 80 x 40; the neighbour is a default box.
+    const Case cases[] = {
+        {"neighbour to the right stops the width", Point(220, 100), 300, 40, 120, 40},
+        {"neighbour below stops the height", Point(100, 170), 80, 200, 80, 70},
+        {"neighbour down the diagonal keeps the larger box", Point(250, 160), 300, 200, 150, 200},
+        {"growing away from a neighbour is free", Point(10, 100), 200, 90, 200, 90},
+        {"shrinking is never stopped", Point(181, 100), 30, 20, 30, 20},
+        {"touching is allowed", Point(200, 100), 120, 40, 100, 40},
+    };
+    for (const Case& c : cases) {
+        Model model;
+        Function* box = model.addFunction(Point(100, 100));
+        Function* other = model.addFunction(c.neighbour);
+        ASSERT_TRUE(box && other) << c.name;
+        model.resizeFunction(box, c.askedWidth, c.askedHeight);
+        EXPECT_EQ(box->getWidth(), c.width) << c.name;
+        EXPECT_EQ(box->getHeight(), c.height) << c.name;
+        EXPECT_FALSE(box->getRect().overlaps(other->getRect())) << c.name;
+    }
+}
+
 TEST(Model, MinimumSizeHoldsEveryElement)
 {
     Model model;

@@ -303,6 +303,11 @@ private slots:
         QTest::newRow("model from a newer version")
             << QByteArray("<velmora version=\"6\"><functionmodel/></velmora>") << "out.pdf"
             << "This file was created with a newer version of Velmora.";
+        QTest::newRow("model with a function the reader skips")
+            << QByteArray("<velmora version=\"5\"><functionmodel width=\"500\" height=\"500\">"
+                          "<function x=\"100\" y=\"100\" width=\"100\" height=\"60\" functionality=\"a\"/>"
+                          "<function x=\"120\" y=\"120\" functionality=\"b\"/></functionmodel></velmora>")
+            << "out.png" << "The function \"b\" at (120, 120) overlaps a function read before it and was not loaded.";
         QTest::newRow("output folder that does not exist") << smallModel << "missing/out.png" << "Cannot write file";
         QTest::newRow("output folder that is a file") << smallModel << "model.velmora/out.pdf" << "Cannot write file";
     }

@@ -1,3 +1,4 @@
+#include "fileformat/modeldocument.h"
 #include "fileformat/velmoraxmlhandler.h"
 #include "scene/canvas.h"
 #include "scene/flow.h"
@@ -7,11 +8,19 @@
 
 #include <libQuend/managedplugin.h>
 #include <libQuend/pluginmanager.h>
+#include <libQuend/xml.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <memory>
@@ -35,7 +44,7 @@ struct Loaded
     {
         QBuffer buffer;
         buffer.setData(document);
-        buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+        buffer.open(QIODevice::ReadOnly);
         VelmoraXmlHandler handler(nullptr, model);
         handler.setMessageSink([this](const QString& title, const QString& text) { messages << title + "|" + text; });
         return handler.parse(&buffer);
@@ -57,6 +66,29 @@ struct Loaded
     FunctionalModel* model;
     QStringList messages;
 };
+
+// The document the editor writes for the scene.
+QByteArray saved(const FunctionalModel& model)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!writeModelDocument(&buffer, model))
+        return QByteArray();
+    return buffer.data();
+}
+
+// Whether the model reader takes the name for an attribute and hands back that very name.
+bool readerTakesName(const QString& name)
+{
+    QXmlStreamReader xml(QStringLiteral("<r ") + name + QStringLiteral("=\"v\"/>"));
+    xml.setNamespaceProcessing(false);
+    bool same = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+            same = xml.attributes().size() == 1 && xml.attributes().first().qualifiedName() == name;
+    }
+    return !xml.hasError() && same;
+}
 
 QString functionality(const Function* f)
 {
@@ -85,8 +117,9 @@ private slots:
         QTest::addColumn<int>("flows");
         QTest::addColumn<int>("textBoxes");
 
-        QTest::newRow("version 1: func: ends, refused flow skipped") << "version1.velmora" << true
-            << QStringList{olderVersion} << 2 << 3 << 0;
+        QTest::newRow("version 1: func: ends, refused flow reported") << "version1.velmora" << true
+            << QStringList{olderVersion, "Loading|The flow \"refused\" was not loaded: it would start and end at the "
+                                         "same function or point."} << 2 << 3 << 0;
         QTest::newRow("version 2: sizes, attributes, polylines") << "version2.velmora" << true
             << QStringList{olderVersion} << 2 << 1 << 0;
         QTest::newRow("version 3: text boxes") << "version3.velmora" << true << QStringList{olderVersion} << 1 << 0 << 1;
@@ -231,6 +264,185 @@ private slots:
         QCOMPARE(loaded.messages.size(), 2);
         QVERIFY(loaded.model->getPluginManager()->getPlugins().empty());
         QSettings().remove("pluginDirectory");
+    }
+
+    void overlappingFunctionIsReportedAndTheRestReads()
+    {
+        Loaded loaded;
+        QVERIFY(loaded.read("<velmora version=\"5\"><functionmodel>"
+                            "<function x=\"100\" y=\"100\" width=\"100\" height=\"60\" functionality=\"first\"/>"
+                            "<function x=\"150\" y=\"120\" width=\"80\" height=\"40\" functionality=\"inside\"/>"
+                            "<function x=\"400\" y=\"100\" functionality=\"after\"/>"
+                            "</functionmodel></velmora>"));
+        QCOMPARE(loaded.messages, QStringList{"Loading|The function \"inside\" at (150, 120) overlaps a function read "
+                                              "before it and was not loaded."});
+        QCOMPARE(loaded.functions().size(), 2);
+        QCOMPARE(functionality(loaded.functions()[1]), QStringLiteral("after"));
+    }
+
+    void layoutsTheEditorCanMakeReadWhole_data()
+    {
+        QTest::addColumn<QByteArray>("functions");
+        // Each row: a layout no editing step refuses, in the order the model lists it.
+        QTest::newRow("boxes touching side by side")
+            << QByteArray("<function x=\"100\" y=\"0\" width=\"80\" height=\"40\"/>"
+                          "<function x=\"20\" y=\"0\" width=\"80\" height=\"40\"/>");
+        QTest::newRow("boxes touching one above the other")
+            << QByteArray("<function x=\"0\" y=\"40\" width=\"80\" height=\"40\"/>"
+                          "<function x=\"0\" y=\"0\" width=\"80\" height=\"40\"/>");
+        QTest::newRow("small box whose default size would reach a box read before it")
+            << QByteArray("<function x=\"70\" y=\"30\" width=\"20\" height=\"20\"/>"
+                          "<function x=\"0\" y=\"0\" width=\"20\" height=\"20\"/>");
+        QTest::newRow("new box covering a smaller one whole")
+            << QByteArray("<function x=\"100\" y=\"100\" width=\"20\" height=\"20\"/>"
+                          "<function x=\"90\" y=\"90\" width=\"80\" height=\"40\"/>");
+    }
+
+    void layoutsTheEditorCanMakeReadWhole()
+    {
+        QFETCH(QByteArray, functions);
+        Loaded loaded;
+        QVERIFY(loaded.read("<velmora version=\"5\"><functionmodel>" + functions + "</functionmodel></velmora>"));
+        QCOMPARE(loaded.messages, QStringList{});
+        QCOMPARE(loaded.functions().size(), 2);
+    }
+
+    void growingToFitTheLabelNeverMakesAFileThatLosesAFunction()
+    {
+        // Painting fits a box to its label; with a neighbour close by the box stops at it.
+        Loaded loaded;
+        Function* grown = loaded.model->addFunction(libQuend::Point(0, 0));
+        Function* below = loaded.model->addFunction(libQuend::Point(0, 50));
+        QVERIFY(grown && below);
+        grown->setFunctionality("a label far too long for eighty units, so that the box grows when it is painted");
+        QImage image(400, 200, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        loaded.model->render(&painter);
+        painter.end();
+        QCOMPARE(grown->getHeight(), 50.0f);
+        QVERIFY(!grown->getRect().overlaps(below->getRect()));
+
+        Loaded again;
+        QVERIFY(again.read(saved(*loaded.model)));
+        QCOMPARE(again.messages, QStringList{});
+        QCOMPARE(again.functions().size(), 2);
+        QCOMPARE(again.functions()[0]->getHeight(), 50.0f);
+    }
+
+    void encodingsAndLineEndsAreLeftToTheXmlReader_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("lineEnd");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("UTF-16LE, CRLF") << "UTF-16LE" << "\r\n" << "Pump";
+        QTest::newRow("UTF-16LE, a character holding a 0x0D byte") << "UTF-16LE" << "\n" << QString::fromUtf8("Ohřev č");
+        QTest::newRow("UTF-16BE, a character holding a 0x0D byte") << "UTF-16BE" << "\n" << QString::fromUtf8("「泵」");
+        QTest::newRow("UTF-8, lone CR") << "UTF-8" << "\r" << QString::fromUtf8("Čerpadlo");
+    }
+
+    void encodingsAndLineEndsAreLeftToTheXmlReader()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, lineEnd);
+        QFETCH(QString, name);
+        const QString document = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>%2<velmora version=\"5\">%2"
+                                                "<functionmodel>%2<function x=\"10\" y=\"10\" functionality=\"%3\"/>%2"
+                                                "<textbox x=\"0\" y=\"100\"><![CDATA[one%2two]]></textbox>%2"
+                                                "</functionmodel>%2</velmora>%2")
+                                     .arg(encoding, lineEnd, name);
+        QStringEncoder encoder(encoding == "UTF-8" ? QStringEncoder::Utf8
+                                   : encoding == "UTF-16LE" ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                               QStringEncoder::Flag::WriteBom);
+        Loaded loaded;
+        QVERIFY(loaded.read(encoder.encode(document)));
+        QCOMPARE(loaded.messages, QStringList{});
+        QCOMPARE(loaded.functions().size(), 1);
+        QCOMPARE(functionality(loaded.functions()[0]), name);
+        QCOMPARE(QString::fromStdString(loaded.textBoxes().first()->getHtmlText()), QStringLiteral("one\ntwo"));
+    }
+
+    void pluginFileThatDoesNotLoadIsReportedWithTheReason_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text named .so") << "textual" << "Not a loadable library";
+        QTest::newRow("a folder named .so") << "folder" << "No plugin file";
+        QTest::newRow("a shared object without our entry points") << "notaplugin" << "not a Velmora plugin";
+    }
+
+    void pluginFileThatDoesNotLoadIsReportedWithTheReason()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile text(folder.filePath("libtextual.so"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a library\n");
+        text.close();
+        QVERIFY(QDir(folder.path()).mkdir("libfolder.so"));
+        QVERIFY(QFile::copy(QStringLiteral(FIXTURE_PLUGIN_DIR "/libvelmora_notaplugin.so"), folder.filePath("libnotaplugin.so")));
+        QSettings().setValue("pluginDirectory", folder.path());
+
+        Loaded loaded;
+        QVERIFY(loaded.read("<velmora version=\"5\"><plugin name=\"" + name.toUtf8() + "\"/><functionmodel/></velmora>"));
+        QSettings().remove("pluginDirectory");
+        QCOMPARE(loaded.messages.size(), 1);
+        QVERIFY2(loaded.messages.first().startsWith("Loading|Unable to load plugin : " + name + " : "), qPrintable(loaded.messages.first()));
+        QVERIFY2(loaded.messages.first().contains(reason), qPrintable(loaded.messages.first()));
+        QVERIFY(loaded.model->getPluginManager()->getPlugins().empty());
+    }
+
+    void textBoxWithATerminatorAroundAControlCharacterReadsBack()
+    {
+        Loaded loaded;
+        TextBox* box = loaded.model->addTextBox(QPointF(10, 10));
+        box->setHtmlText(std::string("a]]\x01>b]]\r>c"));
+        Loaded again;
+        QVERIFY(again.read(saved(*loaded.model)));
+        QCOMPARE(again.messages, QStringList{});
+        QCOMPARE(again.textBoxes().size(), 1);
+        QCOMPARE(again.textBoxes().first()->getHtmlText(), std::string("a]]>b]]\r>c"));
+    }
+
+    void attributeNamesAreWrittenExactlyWhenTheReaderReadsThem()
+    {
+        // Names from pieces the reader treats differently: ASCII punctuation, colons, digits,
+        // private use, non-characters, astral planes, and what XML cannot carry.
+        const QStringList pieces = {"a", "Z", "_", "-", ".", "0", ":", "^", "$", "@", "\\", "{", "}", "~", "`", "|",
+                                    "!", "#", " ", "\x7f", "\u00b7", "\u00d7", "\u037e", "\ue000", "\ufdd0",
+                                    "\ufeff", "\ufffd", QString::fromUcs4(U"\U0001F600"), "\x01", "\t", "\uffff",
+                                    "\u0300", "\u203f"};
+        QRandomGenerator rng(19);
+        Loaded loaded;
+        Function* f = loaded.model->addFunction(libQuend::Point(10, 10));
+        QSet<QString> expected;
+        int agreed = 0;
+        for (int i = 0; i < 3000; ++i) {
+            QString name;
+            for (int n = rng.bounded(1, 5); n > 0; --n)
+                name += pieces[rng.bounded(pieces.size())];
+            const std::string utf8 = name.toStdString();
+            bool carried = true;
+            for (char32_t cp : name.toUcs4())
+                carried = carried && (cp >= 0x20 || cp == '\t') && cp != 0xFFFE && cp != 0xFFFF;
+            const bool reads = readerTakesName(name) && carried;
+            QVERIFY2(libQuend::Xml::isValidName(utf8) == reads, qPrintable(name.toUtf8().toPercentEncoding()));
+            agreed += reads;
+            static const QStringList own = {"x", "y", "functionality", "width", "height", "primary_input"};
+            if (reads && !own.contains(name))
+                expected.insert(name);
+            f->setAttribute(utf8, "v");
+        }
+        QVERIFY(agreed > 100);
+
+        Loaded again;
+        QVERIFY(again.read(saved(*loaded.model)));
+        QCOMPARE(again.messages, QStringList{});
+        QSet<QString> back;
+        for (const auto& [key, value] : again.functions().first()->getAttributes())
+            back.insert(QString::fromStdString(key));
+        QCOMPARE(back, expected);
     }
 
     void hostileNumbersAreTamed_data()

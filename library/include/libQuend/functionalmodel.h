@@ -54,7 +54,9 @@ public:
     /// Unregisters and deletes a function (also one already taken out of m_functions).
     /// Flows still attached keep a free end where they were.
     virtual void removeFunction(Function* function);
-    /// Sets a box's size; each side is at least MinimumFunctionSize.
+    /// Sets a box's size; each side is at least MinimumFunctionSize. A registered box stops
+    /// at a neighbour it would grow into (touching it at most), keeping as much of the asked
+    /// size as it can; it never becomes smaller than the smaller of its old and asked size.
     virtual void resizeFunction(Function* function, unsigned width, unsigned height);
     /// Plain library flows, registered. Refused (null) for the same function at both ends,
     /// a free point inside the function's box, or two equal points.
