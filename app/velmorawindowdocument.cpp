@@ -28,8 +28,10 @@ QString recentKey(int index)
 
 void VelmoraWindow::open(QString filename, bool untitled, bool add_to_recent)
 {
+    // Bytes, not text: the XML reader decodes them, and text mode would drop every 0x0D byte,
+    // including those inside UTF-16 characters.
     QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         QMessageBox::warning(this, QStringLiteral("Velmora"),
                              tr("Cannot read file %1:\n%2.").arg(filename, file.errorString()), QMessageBox::Ok);
         return;
@@ -104,14 +106,26 @@ bool VelmoraWindow::saveTo(const QString& filename)
 
     // Written beside the old file and renamed over it only when complete, so a failed or
     // interrupted save leaves the previous file as it was.
+    // Unbuffered: a buffered write that fails only when commit() flushes it can leave an
+    // empty file in place of the old one on a full disk.
     QSaveFile file(filename);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
-    if (written)
-        written = writeModelDocument(&file, *m_model) && file.commit();
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // Read at the failure: commit() and the discarding of the new file reset it.
+    QString error = written ? QString() : file.errorString();
+    if (written) {
+        written = writeModelDocument(&file, *m_model);
+        if (!written)
+            error = file.errorString();
+    }
+    if (written) {
+        written = file.commit();
+        if (!written)
+            error = file.errorString();
+    }
     progress.setValue(100);
     if (!written) {
         QMessageBox::warning(this, QStringLiteral("Velmora"),
-                             tr("Cannot write file %1:\n%2.").arg(filename, file.errorString()), QMessageBox::Ok);
+                             tr("Cannot write file %1:\n%2.").arg(filename, error), QMessageBox::Ok);
         return false;
     }
     setupWindow(filename);

@@ -18,5 +18,13 @@ bool writeModelDocument(QIODevice* device, const FunctionalModel& model)
     document += model.getPluginManager()->outputToXml(1);
     document += model.outputToXml(1);
     document += "</velmora>\n";
-    return device->write(document.data(), qint64(document.size())) == qint64(document.size());
+    // A device may take part of it and refuse the rest; the refusal is what sets its error.
+    qint64 done = 0;
+    while (done < qint64(document.size())) {
+        const qint64 written = device->write(document.data() + done, qint64(document.size()) - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
 }

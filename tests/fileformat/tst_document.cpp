@@ -24,6 +24,9 @@
 
 #include <functional>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -227,6 +230,38 @@ private slots:
         QVERIFY(window->isWindowModified());
         QCOMPARE(window->windowTitle(), titleBefore);
         Q_UNUSED(title);
+    }
+
+    void saveThatRunsOutOfRoomNamesTheCauseAndKeepsTheOldFile()
+    {
+        const QString path = m_dir.filePath("full.velmora");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("previous contents");
+        }
+        auto* window = new VelmoraWindow(nullptr, QString());
+        for (int i = 0; i < 20; ++i)
+            window->getModel()->addFunction(libQuend::Point(10 + 100 * i, 10));
+        window->setupWindow(path);
+
+        // A file size limit stands in for a full disk: writing past it fails as ENOSPC does.
+        struct rlimit before {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tight = before;
+        tight.rlim_cur = 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+        ModalAnswerer answerer;
+        answerer.answer(pressOk);
+        invoke(window, "fileSave");
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(answerer.texts.size(), 1);
+        QCOMPARE(answerer.texts.first(), "Velmora|Cannot write file " + path + ":\nFile too large.");
+        QCOMPARE(contents(path), QByteArray("previous contents"));
+        QVERIFY(window->isWindowModified());
     }
 
     void saveReplacesTheFileWholeInsteadOfRewritingItInPlace()
