@@ -61,6 +61,14 @@ FunctionalModel::~FunctionalModel()
 {
     // The preview and the ghost hang on to library functions: they go while the model is whole.
     discardDrawingState();
+    // Items the graphics scene has not polished yet sit in a list that every removal searches,
+    // so taking out a model that never met the event loop (one just read) cost time growing
+    // with the square of its size. The polish the scene queued for itself runs here, in one
+    // pass; its name is looked up, so a Qt without it only loses the speed.
+    if (metaObject()->indexOfMethod("_q_polishItems()") >= 0)
+        QMetaObject::invokeMethod(this, "_q_polishItems", Qt::DirectConnection);
+    // A model read from a file came in as functions, flows, text boxes: taken out in that
+    // order, each is found at the front of the scene's lists.
     for (Function* function : functionItems())
         removeItem(function);
     for (Flow* flow : flowItems())
