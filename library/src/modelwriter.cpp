@@ -5,6 +5,7 @@
 #include "libQuend/textbox.h"
 #include "libQuend/xml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <set>
@@ -72,9 +73,11 @@ Point pointInside(const FunctionalModel& model, const Function& function)
 
 std::string FunctionalModel::outputToXml(unsigned indent) const
 {
+    // The reader widens a workspace to hold everything in it (a box fitted to its label may
+    // reach past it); writing that size lets a file read and saved again come out the same.
     std::string out = indentation(indent) + "<functionmodel";
-    attribute(out, "width", Xml::formatFloat(m_width));
-    attribute(out, "height", Xml::formatFloat(m_height));
+    attribute(out, "width", Xml::formatFloat(std::max(m_width, static_cast<float>(calcMinWidth()))));
+    attribute(out, "height", Xml::formatFloat(std::max(m_height, static_cast<float>(calcMinHeight()))));
     out += ">\n";
 
     for (const Function* f : m_functions) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <charconv>
 #include <cstring>
 #include <random>
@@ -152,8 +154,9 @@ ReadModel* buildRandomModel(std::mt19937& rng)
 
 void expectSameModel(const ReadModel& a, const ReadModel& b)
 {
-    EXPECT_EQ(a.getWidth(), b.getWidth());
-    EXPECT_EQ(a.getHeight(), b.getHeight());
+    // The workspace comes back widened to hold everything in it.
+    EXPECT_EQ(std::max(a.getWidth(), float(a.calcMinWidth())), b.getWidth());
+    EXPECT_EQ(std::max(a.getHeight(), float(a.calcMinHeight())), b.getHeight());
     const auto fa = a.getFunctions(), fb = b.getFunctions();
     ASSERT_EQ(fa.size(), fb.size());
     for (auto i = fa.begin(), j = fb.begin(); i != fa.end(); ++i, ++j) {
@@ -263,4 +266,20 @@ TEST(ModelBody, FlowEndsFindTheirFunctionEvenInsideACoveringBox)
     const Function* bigCopy = copy.getFunctions().back();
     EXPECT_EQ(copy.getFlows().front()->getPreviousFunction(), bigCopy);
     EXPECT_EQ(copy.getFlows().front()->getStartPoint(), flow->getStartPoint());
+}
+
+TEST(ModelBody, ABoxGrownPastTheWorkspaceSavesAWorkspaceThatHoldsIt)
+{
+    // A box fitted to its label may reach past the workspace; the reader would widen it, so a
+    // file read and saved again would differ from the first save.
+    ReadModel model;
+    model.resizeModel(500, 300);
+    Function* f = model.addFunction(Point(450, 250));
+    model.resizeFunction(f, 120, 70);
+    const std::string first = document(model);
+    EXPECT_NE(first.find("<functionmodel width=\"570\" height=\"320\">"), std::string::npos) << first;
+
+    ReadModel copy;
+    ASSERT_TRUE(readDocument(first, copy, nullptr));
+    EXPECT_EQ(document(copy), first);
 }
