@@ -6,6 +6,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-webengine-dev qt6-svg-dev
     libgl-dev libgtest-dev libgmock-dev libbenchmark-dev cmake ninja-build g++ ccache pkgconf
     xvfb xauth fonts-dejavu-core libpng-dev graphviz libgraphviz-dev
+    clang libclang-rt-14-dev
 )
 
 missing=()

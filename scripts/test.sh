@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Velmora and runs every test suite, then the library suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for 60 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
@@ -29,3 +29,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-qt.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize-app -L 'plugins|app' --output-on-failure -j "$jobs"
+
+# The reader and the XML helpers under libFuzzer (clang, its own build folder); a finding fails.
+bash scripts/fuzz.sh 60
