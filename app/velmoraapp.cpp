@@ -1,10 +1,14 @@
 #include "app/velmoraapp.h"
 
 #include "app/iconresources.h"
+#include "app/recoverystore.h"
 #include "app/velmorawindow.h"
 
 #include <QDir>
 #include <QFileOpenEvent>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 
 namespace {
@@ -55,6 +59,40 @@ void VelmoraApp::createMainWindow()
     m_startUpTimer.setInterval(startUpDelayMs);
     connect(&m_startUpTimer, &QTimer::timeout, this, &VelmoraApp::newWindow, Qt::UniqueConnection);
     m_startUpTimer.start();
+    QTimer::singleShot(0, this, [this] {
+        if (offerRecovery() > 0)
+            m_startWindow = false;
+    });
+}
+
+int VelmoraApp::offerRecovery()
+{
+    const QList<RecoveryStore::Entry> entries = RecoveryStore::orphaned();
+    if (entries.isEmpty())
+        return 0;
+    QStringList lines;
+    for (const RecoveryStore::Entry& entry : entries) {
+        const QString name = entry.originalFile.isEmpty() ? tr("Untitled") : entry.originalFile;
+        lines << tr("%1 (saved %2)").arg(name, QLocale().toString(entry.written.toLocalTime(), QLocale::ShortFormat));
+    }
+    QMessageBox box(QMessageBox::Question, tr("Recover Unsaved Changes"),
+                    tr("Velmora did not close normally. These models have changes that were never saved:"));
+    box.setInformativeText(lines.join(QLatin1Char('\n')));
+    box.setStandardButtons(QMessageBox::Open | QMessageBox::Discard | QMessageBox::Cancel);
+    box.button(QMessageBox::Open)->setText(tr("Restore"));
+    box.button(QMessageBox::Cancel)->setText(tr("Not Now"));
+    box.setDefaultButton(QMessageBox::Open);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Open) {
+        for (const RecoveryStore::Entry& entry : entries)
+            VelmoraWindow::openRecovered(entry)->show();
+        return int(entries.size());
+    }
+    if (answer == QMessageBox::Discard) {
+        for (const RecoveryStore::Entry& entry : entries)
+            RecoveryStore::remove(entry.id);
+    }
+    return 0;
 }
 
 void VelmoraApp::newWindow()

@@ -28,6 +28,10 @@ public:
     void createMainWindow();
     // Opens one new window on the file.
     void open(const QString& filename);
+    // Offers, in one dialog, the recovery copies a run that did not end normally left:
+    // Restore opens each in a window, Discard deletes them, closing the dialog keeps them for
+    // the next start. Returns the number of windows opened.
+    static int offerRecovery();
 
     // The single start-up timer; its timeout runs newWindow().
     const QTimer& startUpTimer() const { return m_startUpTimer; }

@@ -2,6 +2,7 @@
 
 #include "app/checkdock.h"
 #include "app/iconresources.h"
+#include "commands/modeleditcommand.h"
 #include "panels/configuration.h"
 #include "panels/dictionary.h"
 #include "panels/pallet.h"
@@ -25,6 +26,9 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
+#include <QUuid>
+#include <QUndoView>
 
 namespace {
 
@@ -35,7 +39,7 @@ const QString shortcutModifierName = QStringLiteral("Ctrl");
 
 } // namespace
 
-VelmoraWindow::VelmoraWindow(QWidget* parent, QString filename)
+VelmoraWindow::VelmoraWindow(QWidget* parent, QString filename, bool loadStartingModel)
     : QMainWindow(parent)
     , m_gui(this)
 {
@@ -47,6 +51,7 @@ VelmoraWindow::VelmoraWindow(QWidget* parent, QString filename)
     m_canvas->setUp(m_model);
     m_canvas->setInteractive(true);
     setCentralWidget(m_canvas);
+    setupHistory();
 
     setupWindow(untitledName);
 
@@ -60,19 +65,107 @@ VelmoraWindow::VelmoraWindow(QWidget* parent, QString filename)
     restoreWindowLayout();
     m_fileIcon = style()->standardIcon(QStyle::SP_FileIcon, nullptr, this);
 
-    if (filename.isNull()) {
+    if (filename.isNull() && loadStartingModel) {
         const QString startingModel = QSettings().value(QStringLiteral("startingModel")).toString();
         if (!startingModel.isEmpty())
             open(startingModel, true, false);
-    } else {
+    } else if (!filename.isNull()) {
         open(filename, false, true);
     }
+    startHistory();
+}
+
+void VelmoraWindow::setupHistory()
+{
+    m_undoStack = new QUndoStack(this);
+    connect(m_model, &FunctionalModel::editRecorded, this,
+            [this](std::shared_ptr<libQuend::ChangeRecord> record, EditKind kind) {
+                m_undoStack->push(new ModelEditCommand(m_model, std::move(record), kind));
+            });
+    connect(m_undoStack, &QUndoStack::cleanChanged, this, &VelmoraWindow::updateModifiedMark);
+    m_recoveryId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    connect(&m_autosaveTimer, &QTimer::timeout, this, &VelmoraWindow::autosave);
+    if (const int seconds = RecoveryStore::autosaveInterval())
+        m_autosaveTimer.start(seconds * 1000);
+    // Edits still open (an editor, a change this event has not finished) are recorded first.
+    m_undoAction = new QAction(tr("Undo"), this);
+    m_undoAction->setShortcut(QKeySequence::Undo);
+    m_undoAction->setEnabled(false);
+    connect(m_undoAction, &QAction::triggered, this, [this] {
+        m_model->finishEdits();
+        m_undoStack->undo();
+    });
+    connect(m_undoStack, &QUndoStack::canUndoChanged, m_undoAction, &QAction::setEnabled);
+    connect(m_undoStack, &QUndoStack::undoTextChanged, this, [this](const QString& text) {
+        m_undoAction->setText(text.isEmpty() ? tr("Undo") : tr("Undo %1").arg(text));
+    });
+    m_redoAction = new QAction(tr("Redo"), this);
+    m_redoAction->setShortcut(QKeySequence::Redo);
+    m_redoAction->setEnabled(false);
+    connect(m_redoAction, &QAction::triggered, this, [this] {
+        m_model->finishEdits();
+        m_undoStack->redo();
+    });
+    connect(m_undoStack, &QUndoStack::canRedoChanged, m_redoAction, &QAction::setEnabled);
+    connect(m_undoStack, &QUndoStack::redoTextChanged, this, [this](const QString& text) {
+        m_redoAction->setText(text.isEmpty() ? tr("Redo") : tr("Redo %1").arg(text));
+    });
+    m_historyDock = new QDockWidget(tr("Undo History"), this);
+    m_historyDock->setObjectName(QStringLiteral("undoHistoryDock"));
+    m_historyDock->setWidget(new QUndoView(m_undoStack, m_historyDock));
+    addDockWidget(Qt::RightDockWidgetArea, m_historyDock);
+    m_historyDock->hide();
+}
+
+void VelmoraWindow::startHistory()
+{
+    m_model->setRecordingEdits(false);
+    m_undoStack->clear();
+    m_undoStack->setClean();
+    m_model->setRecordingEdits(true);
+    updateModifiedMark();
+}
+
+VelmoraWindow* VelmoraWindow::openRecovered(const RecoveryStore::Entry& entry)
+{
+    auto* window = new VelmoraWindow(nullptr, QString(), false);
+    window->open(entry.recoveryFile, true, false);
+    window->setupWindow(entry.originalFile.isEmpty() ? untitledName : entry.originalFile);
+    RecoveryStore::remove(window->m_recoveryId);
+    window->m_recoveryId = entry.id;
+    window->setModified(true);
+    return window;
+}
+
+void VelmoraWindow::autosave()
+{
+    const int seconds = RecoveryStore::autosaveInterval();
+    if (seconds == 0) {
+        m_autosaveTimer.stop();
+        return;
+    }
+    m_autosaveTimer.setInterval(seconds * 1000);
+    if (!isWindowModified() || m_model->isEditInProgress())
+        return;
+    RecoveryStore::write(m_recoveryId, *m_model, m_currentFileName == untitledName ? QString() : m_currentFileName);
+}
+
+void VelmoraWindow::updateModifiedMark()
+{
+    const bool modified = m_unsavedContent || !m_undoStack->isClean();
+    if (!modified)
+        RecoveryStore::remove(m_recoveryId);
+    if (modified || m_currentFileName != untitledName)
+        setWindowIcon(m_fileIcon);
+    setWindowModified(modified);
 }
 
 VelmoraWindow::~VelmoraWindow()
 {
     // The scene goes first: unloading its plugins may still reach this window's docks and
     // menus through the host services.
+    // A window that closes took its decision about its changes: the copy is not needed.
+    RecoveryStore::remove(m_recoveryId);
     delete m_model;
     m_model = nullptr;
     delete m_recentMenu;
@@ -214,6 +307,9 @@ void VelmoraWindow::setupActions()
     m_fileMenu->addAction(m_closeAction);
     m_fileMenu->addAction(m_quitAction);
 
+    m_editMenu->addAction(m_undoAction);
+    m_editMenu->addAction(m_redoAction);
+    m_editMenu->addSeparator();
     m_editMenu->addAction(m_cutAction);
     m_editMenu->addAction(m_copyAction);
     m_editMenu->addAction(m_pasteAction);
@@ -229,6 +325,7 @@ void VelmoraWindow::setupActions()
     m_toolsMenu->addAction(m_removeAction);
 
     m_windowMenu->addAction(m_resizeWorkspaceAction);
+    m_windowMenu->addAction(m_historyDock->toggleViewAction());
     m_windowMenu->addSeparator();
     m_windowMenu->addAction(m_palletDock->toggleViewAction());
     m_windowMenu->addAction(m_dictionaryDock->toggleViewAction());
@@ -300,9 +397,10 @@ void VelmoraWindow::resetDrawingMode()
 
 void VelmoraWindow::setModified(bool modified)
 {
-    if (modified || m_currentFileName != untitledName)
-        setWindowIcon(m_fileIcon);
-    setWindowModified(modified);
+    m_unsavedContent = modified;
+    if (!modified)
+        m_undoStack->setClean();
+    updateModifiedMark();
 }
 
 void VelmoraWindow::palletResize()
@@ -364,14 +462,15 @@ void VelmoraWindow::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
-    const QMessageBox::StandardButton answer =
-        QMessageBox::question(this, tr("File modified"),
-                              tr("The file you are currently editing has been changed. Do you still wish to close?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::No)
+    const QString shownName = m_currentFileName.mid(m_currentFileName.lastIndexOf(QDir::separator()) + 1);
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, tr("File modified"), tr("Save the changes to \"%1\" before closing?").arg(shownName),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !saveDocument())) {
         e->ignore();
-    else
-        e->accept();
+        return;
+    }
+    e->accept();
 }
 
 void VelmoraWindow::fileConfigure()

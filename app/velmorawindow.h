@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/recoverystore.h"
 #include "plugins/guiinterface.h"
 #include "scene/functionalmodel.h"
 
 #include <QIcon>
 #include <QMainWindow>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <vector>
@@ -20,6 +22,7 @@ class QActionGroup;
 class QDockWidget;
 class QMenu;
 class QToolBar;
+class QUndoStack;
 
 namespace libQuend {
 template <typename R>
@@ -39,7 +42,11 @@ class VelmoraWindow : public QMainWindow
 public:
     // A null filename loads the starting model as an untitled document; any other value,
     // even an empty one, is opened as the window's file.
-    VelmoraWindow(QWidget* parent, QString filename);
+    // An empty window when loadStartingModel is false.
+    VelmoraWindow(QWidget* parent, QString filename, bool loadStartingModel = true);
+    /// A window on a recovery copy: titled with its original file, modified, and keeping the
+    /// copy up to date until it is saved or discarded.
+    static VelmoraWindow* openRecovered(const RecoveryStore::Entry& entry);
     ~VelmoraWindow() override;
 
     FunctionalModel* getModel() const { return m_model; }
@@ -49,6 +56,8 @@ public:
     // Title "Velmora - <file name without its folders>[*]"; the name becomes the current
     // file name.
     void setupWindow(const QString& name);
+
+    QUndoStack* undoStack() const { return m_undoStack; }
 
     void addPlugin(const QString& path);
 
@@ -100,10 +109,21 @@ private slots:
     void addRecentFile(QString filename);
     void arrangeModel();
     void arrangeSelection();
+    // Writes the recovery copy of a modified window; never in the middle of an edit.
+    void autosave();
 
 private:
     // Writes the document to the file; on success it becomes the window's file.
     bool saveTo(const QString& filename);
+    // Save, or Save As for an untitled document; true when the document was written.
+    bool saveDocument();
+    // The modified mark: unsaved edits on the stack, or a document that never was saved
+    // whole (one that failed to load).
+    void updateModifiedMark();
+    // Starts a clean history that records every later edit of the model.
+    void startHistory();
+    void setupHistory();
+
 
 private:
     enum ToolbarButton { GridDisplay, GridSnap, ZoomIn, ZoomOut, ZoomReset, Redraw, ToolbarButtonCount };
@@ -180,6 +200,14 @@ private:
     QDockWidget* m_palletDock = nullptr;
     Pallet* m_pallet = nullptr;
     QDockWidget* m_dictionaryDock = nullptr;
+
+    QUndoStack* m_undoStack = nullptr;
+    QDockWidget* m_historyDock = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
+    bool m_unsavedContent = false;
+    QString m_recoveryId;
+    QTimer m_autosaveTimer;
 
     QString m_currentFileName;
     QIcon m_fileIcon;

@@ -40,15 +40,25 @@ void VelmoraWindow::open(QString filename, bool untitled, bool add_to_recent)
     progress.setWindowModality(Qt::WindowModal);
     progress.setValue(1);
 
+    m_model->setRecordingEdits(false);
     VelmoraXmlHandler handler(this, m_model);
-    handler.parse(&file);
+    const bool whole = handler.parse(&file);
 
     progress.setValue(100);
     m_model->resize(QSizeF());
+    if (!whole) {
+        // What was read stays on screen, but never as that file: a save must not overwrite
+        // the file with the part that could be read.
+        setupWindow(::untitled);
+        startHistory();
+        setModified(true);
+        return;
+    }
     if (!untitled)
         setupWindow(filename);
     if (add_to_recent)
         addRecentFile(filename);
+    startHistory();
     setModified(false);
 }
 
@@ -77,11 +87,16 @@ void VelmoraWindow::openRecent(QString filename)
 
 void VelmoraWindow::fileSave()
 {
+    saveDocument();
+}
+
+bool VelmoraWindow::saveDocument()
+{
     if (m_currentFileName.isEmpty() || m_currentFileName == untitled) {
         fileSaveAs();
-        return;
+        return !isWindowModified() && m_currentFileName != untitled;
     }
-    saveTo(m_currentFileName);
+    return saveTo(m_currentFileName);
 }
 
 void VelmoraWindow::fileSaveAs()
@@ -95,7 +110,8 @@ void VelmoraWindow::fileSaveAs()
         return;
     if (!name.endsWith(suffix))
         name += suffix;
-    saveTo(name);
+    if (saveTo(name))
+        addRecentFile(name);
 }
 
 bool VelmoraWindow::saveTo(const QString& filename)

@@ -83,11 +83,19 @@ void EditorWidget::mouseReleaseEvent(QMouseEvent* event)
 void EditorWidget::keyPressEvent(QKeyEvent* event)
 {
     // Keypad Enter is left to the view on purpose: only the main Return key closes.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return)
+    if (event->key() == Qt::Key_Escape)
+        discardTypedTextAndClose();
+    else if (event->key() == Qt::Key_Return)
         close();
     else
         event->ignore();
     QFrame::keyPressEvent(event);
+}
+
+void EditorWidget::discardTypedTextAndClose()
+{
+    m_discardTyped = true;
+    close();
 }
 
 void EditorWidget::enterEvent(QEnterEvent* event)
@@ -104,8 +112,11 @@ void EditorWidget::closeEvent(QCloseEvent* event)
 {
     // Hiding takes the focus from an editable drop-down, which then activates the entry its text
     // matches: a closed editor must not apply (or reopen on) what the user typed but never confirmed.
+    if (!m_closed && !m_discardTyped)
+        applyTypedText();
     m_closed = true;
     QFrame::closeEvent(event);
+    emit closed();
 }
 
 void EditorWidget::moveToScenePoint(QGraphicsView* view, const QPointF& scenePoint)
@@ -134,8 +145,15 @@ void EditorWidget::writeAttribute(QObject* field, const QString& text)
 
 void EditorWidget::keepTypedTextUntilConfirmed(QComboBox* field)
 {
-    if (QLineEdit* text = field->lineEdit())
+    // The combo box would pick whatever entry the text matches; the editor applies the text
+    // itself, where a form would: when the field loses the focus or the editor closes.
+    if (QLineEdit* text = field->lineEdit()) {
         disconnect(text, &QLineEdit::editingFinished, field, nullptr);
+        connect(text, &QLineEdit::editingFinished, this, [this] {
+            if (!m_closed && !m_discardTyped)
+                applyTypedText();
+        });
+    }
 }
 
 void EditorWidget::splitAttributeKey(const QString& key, QString* name, QString* type)

@@ -39,7 +39,17 @@ public:
     /// editor closed.
     QGraphicsItem* getEditedItem() const;
 
+signals:
+    /// The editor closed; what it changed is in the model now.
+    void closed();
+
 protected:
+    /// Applies what the user typed in a text field but never confirmed; called when a field
+    /// loses the focus and when the editor closes, unless Escape asked to drop the typing.
+    virtual void applyTypedText() {}
+    /// Escape: the text being typed is dropped, the editor closes.
+    void discardTypedTextAndClose();
+    bool isDiscardingTypedText() const { return m_discardTyped; }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -56,7 +66,7 @@ protected:
     void writeAttribute(QObject* field, const QString& text);
     /// A name typed into an editable drop-down is applied by Return or by choosing an entry only;
     /// the drop-down would otherwise also activate a matching entry when it loses the focus.
-    static void keepTypedTextUntilConfirmed(QComboBox* field);
+    void keepTypedTextUntilConfirmed(QComboBox* field);
     /// Splits an attribute key at its first ":" into name and type; a key without one is both.
     static void splitAttributeKey(const QString& key, QString* name, QString* type);
 
@@ -73,4 +83,5 @@ private:
     bool m_editedItemGuarded = false;
     EditorType m_editorType;
     bool m_closed = false;
+    bool m_discardTyped = false;
 };

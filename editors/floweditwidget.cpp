@@ -249,15 +249,32 @@ void FlowEditWidget::attributeStringChanged(QString text)
 
 void FlowEditWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return) {
-        Flow* flow = getFlow();
-        if (flow && m_flowType->lineEdit()->text().isEmpty())
-            flow->setName(std::string());
+    if (event->key() == Qt::Key_Escape) {
+        discardTypedTextAndClose();
+    } else if (event->key() == Qt::Key_Return) {
         close();
     } else {
         event->ignore();
     }
     QFrame::keyPressEvent(event);
+}
+
+void FlowEditWidget::applyTypedText()
+{
+    Flow* flow = getFlow();
+    if (!flow)
+        return;
+    const QString typed = m_flowType->lineEdit()->text();
+    if (typed.trimmed().isEmpty()) {
+        flow->setName(std::string());
+    } else if (m_unlistedName.isEmpty() || typed != m_unlistedName) {
+        const int index = m_flowType->findText(typed, Qt::MatchFixedString);
+        if (index < 0)
+            m_flowType->setEditText(typed); // not a name of the vocabulary: nothing to apply
+        else
+            flowChanged(index);
+    }
+    flow->update();
 }
 
 void FlowEditWidget::closeEvent(QCloseEvent* event)

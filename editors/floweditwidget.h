@@ -47,6 +47,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void applyTypedText() override;
 
 private:
     QGraphicsView* m_view;

@@ -215,16 +215,34 @@ void FunctionEditWidget::attributeStringChanged(QString text)
 
 void FunctionEditWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return) {
-        // Only a field the user emptied clears the name; a typed, unconfirmed name is dropped.
-        Function* function = getFunction();
-        if (function && m_functionType->lineEdit()->text().isEmpty())
-            function->setFunctionality(std::string());
+    if (event->key() == Qt::Key_Escape) {
+        discardTypedTextAndClose();
+    } else if (event->key() == Qt::Key_Return) {
         close();
     } else {
         event->ignore();
     }
     QFrame::keyPressEvent(event);
+}
+
+void FunctionEditWidget::applyTypedText()
+{
+    Function* function = getFunction();
+    if (!function)
+        return;
+    const QString typed = m_functionType->lineEdit()->text().trimmed();
+    if (typed.isEmpty()) {
+        function->setFunctionality(std::string());
+    } else {
+        // A name typed in full, or picked from the completion, in any letter case.
+        for (const QString& name : entryNames(functionVocabulary())) {
+            if (name.compare(typed, Qt::CaseInsensitive) == 0) {
+                function->setFunctionality(name.toStdString());
+                break;
+            }
+        }
+    }
+    function->update();
 }
 
 void FunctionEditWidget::closeEvent(QCloseEvent* event)

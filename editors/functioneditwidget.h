@@ -39,6 +39,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void applyTypedText() override;
 
 private:
     void fillAttributeRows(Function* function);

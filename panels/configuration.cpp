@@ -13,6 +13,8 @@ const QString modelShowGridKey = QStringLiteral("modelShowGrid");
 const QString flowDisplayTextKey = QStringLiteral("flowDisplayText");
 const QString flowMovableTextKey = QStringLiteral("flowMovableText");
 const QString flowManualKey = QStringLiteral("flowManual");
+const QString autosaveIntervalKey = QStringLiteral("autosaveInterval");
+constexpr int defaultAutosaveInterval = 60;
 
 } // namespace
 
@@ -36,6 +38,7 @@ Configuration::Configuration()
     flowDisplayText->setChecked(settings.value(flowDisplayTextKey).toBool());
     flowMovableText->setChecked(settings.value(flowMovableTextKey).toBool());
     flowManual->setChecked(settings.value(flowManualKey).toBool());
+    autosaveInterval->setValue(settings.value(autosaveIntervalKey, defaultAutosaveInterval).toInt());
 }
 
 void Configuration::save()
@@ -50,6 +53,7 @@ void Configuration::save()
     settings.setValue(flowDisplayTextKey, flowDisplayText->isChecked());
     settings.setValue(flowMovableTextKey, flowMovableText->isChecked());
     settings.setValue(flowManualKey, flowManual->isChecked());
+    settings.setValue(autosaveIntervalKey, autosaveInterval->value());
     close();
 }
 

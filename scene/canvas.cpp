@@ -109,10 +109,7 @@ void Canvas::wheelEvent(QWheelEvent* event)
 
 void Canvas::resizeEvent(QResizeEvent* event)
 {
-    if (auto* model = dynamic_cast<libQuend::FunctionalModel*>(scene())) {
-        const QRectF visible = mapToScene(rect()).boundingRect();
-        model->resizeModel(float(visible.width()), float(visible.height()));
-    }
+    // The workspace is the model's own size: the window's size never changes it.
     QGraphicsView::resizeEvent(event);
 }
 

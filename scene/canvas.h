@@ -5,7 +5,7 @@
 class QGraphicsScene;
 
 /// The view of a main window: shows its model scene, zooms by keys, Control with the wheel
-/// and Control with a middle click, reports its visible size to the model and takes the
+/// and Control with a middle click, and takes the
 /// palette's drops ("FUNCTION", "FLOW", "FLOW-ENERGY", "FLOW-MATERIAL", "FLOW-SIGNAL",
 /// "TEXTBOX" as plain text).
 class Canvas : public QGraphicsView

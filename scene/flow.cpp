@@ -213,6 +213,9 @@ void Flow::setDisplayText(bool display)
 
 void Flow::setTextMovable(bool movable)
 {
+    // A description set free starts where it is shown.
+    if (movable && !getTextMovable() && m_textItem)
+        keepTextWhereShown();
     libQuend::Flow::setTextMovable(movable);
     createText();
     if (getTextMovable())
@@ -307,19 +310,46 @@ QBrush Flow::getFlowBrush() const
     return QBrush(QColor(0, 0, 0, 255), Qt::SolidPattern);
 }
 
+void Flow::keepTextWhereShown()
+{
+    if (m_textItem)
+        libQuend::Flow::setTextPosition(toLibrary(m_textItem->scenePos()));
+}
+
 bool Flow::followLibraryPosition()
 {
     const QPointF target = toScene(getPosition());
     if (!std::isfinite(target.x()) || !std::isfinite(target.y()))
         return false;
-    if (target == pos())
-        return false;
-    const QPointF textScenePos = m_textItem ? m_textItem->scenePos() : QPointF();
-    prepareGeometryChange();
-    setPos(target);
-    if (m_textItem)
-        setTextPosition(textScenePos);
-    return true;
+    const bool moved = target != pos();
+    if (moved) {
+        prepareGeometryChange();
+        setPos(target);
+    }
+    placeText();
+    return moved;
+}
+
+// A placed description stands where the library says; any other one in the middle of the
+// flow (where painting puts it too). Only the item moves: the library is not touched here.
+void Flow::placeText()
+{
+    if (!m_textItem)
+        return;
+    const bool placed = getTextMovable() && getTextPosition() != libQuend::Point(0, 0);
+    QPointF scene;
+    if (placed) {
+        scene = toScene(getTextPosition());
+    } else {
+        const libQuend::Point first = getStartPoint();
+        const libQuend::Point last = getEndPoint();
+        scene = QPointF((first.getX() + last.getX()) / 2.0, (first.getY() + last.getY()) / 2.0);
+    }
+    const QPointF local = mapFromScene(scene);
+    if (m_textItem->pos() != local) {
+        prepareGeometryChange();
+        m_textItem->setPos(local);
+    }
 }
 
 QPainterPath Flow::shape() const
@@ -508,8 +538,6 @@ void Flow::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWid
 
     paintArrowHead(painter);
 
-    if (m_textItem)
-        setTextPosition(m_textItem->scenePos());
     paintDescription(painter);
     ProblemMarks::paint(painter, this, this, mapFromScene(getEditWidgetOrigin()), widget);
 

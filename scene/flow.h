@@ -82,6 +82,10 @@ public:
     /// Moves the item to the library flow's position, keeping the description where it
     /// stands in the scene. Returns true when the item moved.
     bool followLibraryPosition();
+    /// Stores where the description is shown now (after the user dragged it).
+    void keepTextWhereShown();
+    /// Puts the description item where the library's flow shows it.
+    void placeText();
     /// Called by the scene before the library changes the polyline.
     void notifyGeometryAboutToChange() { prepareGeometryChange(); }
 

@@ -102,30 +102,18 @@ void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
 {
     Q_UNUSED(option);
 
-    QRectF r = m_boundingRect;
+    // The box fits its label already: the scene grows it where the label changes.
+    const QRectF r(0, 0, getWidth(), getHeight());
     QTextOption textOption(Qt::AlignCenter);
     textOption.setWrapMode(QTextOption::WordWrap);
     painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
 
     const QString label = getLabel();
     const qreal pw = painter->pen().widthF();
-    const QRectF textRect = painter->boundingRect(r.adjusted(pw, pw, -pw, -pw), label, textOption);
-    r = r.united(textRect);
-    r.moveTopLeft(QPointF(0, 0));
-    // Whole units, rounded up so that the label keeps fitting once the library holds the size.
-    r.setSize(QSizeF(std::ceil(r.width()), std::ceil(r.height())));
 
     const QPen borderPen = m_hovered
         ? QPen(QBrush(data(0).value<QColor>()), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin)
         : QPen(QBrush(QColor(0, 0, 0, 255)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-
-    if (r.width() != getWidth() || r.height() != getHeight()) {
-        if (libQuend::FunctionalModel* model = getModel()) {
-            model->resizeFunction(this, unsigned(r.width()), unsigned(r.height()));
-            // A neighbour may have stopped the growth: the box is what the library holds.
-            r.setSize(QSizeF(getWidth(), getHeight()));
-        }
-    }
 
     painter->fillRect(r, isSelected() ? SelectedFill : QColor(255, 255, 255, 255));
     painter->setPen(borderPen);

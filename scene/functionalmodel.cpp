@@ -12,7 +12,6 @@
 #include <libQuend/flow.h>
 #include <libQuend/textbox.h>
 
-#include <QMetaObject>
 #include <QSettings>
 
 #include <algorithm>
@@ -59,6 +58,11 @@ FunctionalModel::FunctionalModel(Canvas* canvas, libQuend::GuiInterface* gui)
 
 FunctionalModel::~FunctionalModel()
 {
+    // Nothing is recorded while the model goes: the record may go first.
+    m_recordEdits = false;
+    if (recording())
+        stopRecording();
+    m_record.reset();
     // The preview and the ghost hang on to library functions: they go while the model is whole.
     discardDrawingState();
     // Items the graphics scene has not polished yet sit in a list that every removal searches,
@@ -96,6 +100,7 @@ QList<TextBox*> FunctionalModel::textBoxItems() const
 
 Function* FunctionalModel::addFunction(libQuend::Point point)
 {
+    EditScope edit(this, EditKind::AddFunction);
     point = getSnapPoint(point);
     auto* function = new Function(nullptr, this);
     function->setFlags(function->flags() | QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
@@ -111,9 +116,9 @@ Function* FunctionalModel::addFunction(libQuend::Point point)
         }
     }
     libQuend::FunctionalModel::addFunction(static_cast<libQuend::Function*>(function));
+    fitToLabel(function);
     function->sync();
     function->update();
-    setChanged(true);
     return function;
 }
 
@@ -148,6 +153,7 @@ void FunctionalModel::removeFunction(Function* function)
 {
     if (!function)
         return;
+    EditScope edit(this, EditKind::Delete);
     emit closeEditWidget();
     const QPointF corner = function->pos();
     const libQuend::Point inputEnd(float(corner.x()) - RemovedFunctionEndOffset, float(corner.y()));
@@ -167,11 +173,12 @@ void FunctionalModel::removeFunction(Function* function)
         if (m_flowPreview)
             m_flowPreview->update();
     }
-    m_functions.remove(function);
     m_functionsOffTheirBoxes.erase(function);
     libQuend::FunctionalModel::removeFunction(function);
+    // Kept, out of the scene, while the undo history may bring it back.
+    if (isDetached(function))
+        placeInScene(function, false);
     settleFlows();
-    setChanged(true);
 }
 
 Flow* FunctionalModel::registerFlow(Flow* flow)
@@ -179,12 +186,12 @@ Flow* FunctionalModel::registerFlow(Flow* flow)
     libQuend::FunctionalModel::addFlow(static_cast<libQuend::Flow*>(flow));
     settleFlows();
     flow->update();
-    setChanged(true);
     return flow;
 }
 
 Flow* FunctionalModel::addFlow(libQuend::FlowType type, Function* from, Function* to)
 {
+    EditScope edit(this, EditKind::AddFlow);
     if (from == to)
         return nullptr;
     return registerFlow(new Flow(this, type, from, to));
@@ -192,6 +199,7 @@ Flow* FunctionalModel::addFlow(libQuend::FlowType type, Function* from, Function
 
 Flow* FunctionalModel::addFlow(libQuend::FlowType type, Function* from, QPointF end)
 {
+    EditScope edit(this, EditKind::AddFlow);
     if (from && from->sceneBoundingRect().contains(end))
         return nullptr;
     return registerFlow(new Flow(this, type, from, end));
@@ -199,6 +207,7 @@ Flow* FunctionalModel::addFlow(libQuend::FlowType type, Function* from, QPointF 
 
 Flow* FunctionalModel::addFlow(libQuend::FlowType type, QPointF start, Function* to)
 {
+    EditScope edit(this, EditKind::AddFlow);
     if (to && to->sceneBoundingRect().contains(start))
         return nullptr;
     return registerFlow(new Flow(this, type, start, to));
@@ -206,6 +215,7 @@ Flow* FunctionalModel::addFlow(libQuend::FlowType type, QPointF start, Function*
 
 Flow* FunctionalModel::addFlow(libQuend::FlowType type, QPointF start, QPointF end)
 {
+    EditScope edit(this, EditKind::AddFlow);
     if (start == end)
         return nullptr;
     Flow* flow = registerFlow(new Flow(this, type, start, end));
@@ -215,6 +225,7 @@ Flow* FunctionalModel::addFlow(libQuend::FlowType type, QPointF start, QPointF e
 
 Flow* FunctionalModel::addFlow(libQuend::FlowType type, Function* from, Function* to, QVector<QPointF>& points)
 {
+    EditScope edit(this, EditKind::AddFlow);
     std::vector<libQuend::Point> polyline;
     polyline.reserve(std::size_t(points.size()));
     for (const QPointF& p : points)
@@ -224,12 +235,12 @@ Flow* FunctionalModel::addFlow(libQuend::FlowType type, Function* from, Function
 
 TextBox* FunctionalModel::addTextBox(QPointF pos)
 {
+    EditScope edit(this, EditKind::AddTextBox);
     auto* box = new TextBox(this);
     box->setFlags(box->flags() | QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
     box->setPos(pos);
-    m_textBoxes.push_back(box);
+    libQuend::FunctionalModel::addTextBox(box);
     box->update();
-    setChanged(true);
     return box;
 }
 
@@ -237,6 +248,7 @@ void FunctionalModel::removeFlow(Flow* flow)
 {
     if (!flow)
         return;
+    EditScope edit(this, EditKind::Delete);
     emit closeEditWidget();
     if (m_draggedFlow == flow) {
         m_draggedFlow = nullptr;
@@ -247,18 +259,20 @@ void FunctionalModel::removeFlow(Flow* flow)
     if (libQuend::Function* next = flow->getNextFunction())
         next->removeInputFlow(flow);
     libQuend::FunctionalModel::removeFlow(flow);
+    if (isDetached(flow))
+        placeInScene(flow, false);
     settleFlows();
-    setChanged(true);
 }
 
 void FunctionalModel::removeTextBox(TextBox* box)
 {
     if (!box)
         return;
+    EditScope edit(this, EditKind::Delete);
     emit closeEditWidget();
-    m_textBoxes.remove(box);
-    delete box;
-    setChanged(true);
+    libQuend::FunctionalModel::removeTextBox(box);
+    if (isDetached(box))
+        placeInScene(box, false);
 }
 
 void FunctionalModel::removeGenericItem(QGraphicsItem* item)
@@ -368,6 +382,7 @@ void FunctionalModel::editFunction(Function* function)
     auto* editor = new FunctionEditWidget(m_canvas, nullptr);
     editor->setFunction(function);
     connect(this, &FunctionalModel::closeEditWidget, editor, &QWidget::close);
+    recordEditorSession(editor, EditKind::EditFunction);
 }
 
 void FunctionalModel::editFlow(Flow* flow)
@@ -378,6 +393,7 @@ void FunctionalModel::editFlow(Flow* flow)
     auto* editor = new FlowEditWidget(m_canvas, nullptr);
     editor->setFlow(flow);
     connect(this, &FunctionalModel::closeEditWidget, editor, &QWidget::close);
+    recordEditorSession(editor, EditKind::EditFlow);
 }
 
 void FunctionalModel::editTextBox(TextBox* box)
@@ -388,6 +404,23 @@ void FunctionalModel::editTextBox(TextBox* box)
     auto* editor = new TextBoxEditWidget(m_canvas, nullptr);
     editor->setTextBox(box);
     connect(this, &FunctionalModel::closeEditWidget, editor, &QWidget::close);
+    recordEditorSession(editor, EditKind::EditTextBox);
+}
+
+// Everything an editor changes while it is open is one edit: it ends when the editor closes.
+void FunctionalModel::recordEditorSession(EditorWidget* editor, EditKind kind)
+{
+    endPointerEdit();
+    beginEdit(kind);
+    auto ended = std::make_shared<bool>(false);
+    const auto end = [this, ended] {
+        if (!*ended) {
+            *ended = true;
+            endEdit();
+        }
+    };
+    connect(editor, &EditorWidget::closed, this, end);
+    connect(editor, &QObject::destroyed, this, end);
 }
 
 void FunctionalModel::discardDrawingState()
@@ -445,6 +478,7 @@ QSizeF FunctionalModel::calculateMinSize()
 
 void FunctionalModel::resize(QSizeF size)
 {
+    EditScope edit(this, EditKind::ResizeWorkspace);
     const QSizeF minimum = calculateMinSize();
     qreal width = std::max(size.width(), minimum.width());
     qreal height = std::max(size.height(), minimum.height());
@@ -461,21 +495,12 @@ void FunctionalModel::resize()
     resize(QSizeF());
 }
 
-void FunctionalModel::setChanged(bool changed)
-{
-    const QList<QGraphicsView*> shownIn = views();
-    if (shownIn.isEmpty())
-        return;
-    QWidget* window = shownIn.first()->window();
-    // Through the meta-object, so the scene needs nothing of the window's class.
-    if (window && window->metaObject()->indexOfSlot("setModified(bool)") >= 0)
-        QMetaObject::invokeMethod(window, "setModified", Q_ARG(bool, changed));
-}
-
 void FunctionalModel::sync()
 {
-    for (Function* function : functionItems())
+    for (Function* function : functionItems()) {
         function->sync();
+        fitToLabel(function);
+    }
     for (Flow* flow : flowItems())
         flow->sync();
     for (TextBox* box : textBoxItems())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/drawingmode.h"
+#include "scene/editkind.h"
 #include "scene/flow.h"
 #include "scene/function.h"
 
@@ -14,15 +15,18 @@
 #include <QVector>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 
 class Canvas;
+class EditorWidget;
 class Flow;
 class FlowPreview;
 class ModelLayout;
 class TextBox;
 
 namespace libQuend {
+class ChangeRecord;
 class GuiInterface;
 }
 
@@ -85,8 +89,40 @@ public:
     void showGrid(bool shown) { m_gridShown = shown; }
     bool gridShown() const { return m_gridShown; }
 
-    /// Marks the window showing this scene modified (or not); nothing without a view.
-    void setChanged(bool changed);
+    /// Keeps an undo history from now on: every change to the model is recorded, and each
+    /// finished edit is announced by editRecorded. Off until a window turns it on, so that
+    /// loading and tests change the model freely.
+    void setRecordingEdits(bool on);
+    bool isRecordingEdits() const { return m_recordEdits; }
+    /// True between the start and the end of an edit (a drag in progress, say).
+    bool isEditInProgress() const { return m_editDepth > 0 && !m_implicitEdit; }
+    /// Groups every change until the matching endEdit into one edit of the kind. Edits nest;
+    /// the outermost one is announced. A change outside any edit is an edit of its own.
+    void beginEdit(EditKind kind);
+    void endEdit();
+    /// Names the edit being recorded (a pointer gesture learns what it does as it goes).
+    void setEditKind(EditKind kind);
+    /// Ends every edit still open (editors, a change the event loop has not finished), so that
+    /// each is announced before the history moves.
+    void finishEdits();
+    /// Brings the model and every item to the state before (after) a recorded edit.
+    void applyRecord(const libQuend::ChangeRecord& record, bool after);
+
+    /// One edit for the lifetime of a scope.
+    class EditScope
+    {
+    public:
+        EditScope(FunctionalModel* model, EditKind kind) : m_model(model) { m_model->beginEdit(kind); }
+        ~EditScope() { m_model->endEdit(); }
+        EditScope(const EditScope&) = delete;
+        EditScope& operator=(const EditScope&) = delete;
+
+    private:
+        FunctionalModel* m_model;
+    };
+
+    /// Grows a function's box so that its label fits (never shrinks it).
+    void fitToLabel(Function* function);
 
     Canvas* getCanvas() const { return m_canvas; }
     ModelLayout* getLayout() const { return m_layout; }
@@ -116,16 +152,20 @@ public slots:
 
 signals:
     void closeEditWidget();
+    /// A finished edit that changed the model; the record holds its before and after states.
+    void editRecorded(std::shared_ptr<libQuend::ChangeRecord> record, EditKind kind);
 
 protected:
     void flowGeometryAboutToChange(libQuend::Flow* flow) override;
     void functionBoxChanged(libQuend::Function* function) override;
+    void changedOutsideRecording() override;
 
     // Pointer, keys and grid (functionalmodelinput.cpp).
     void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* e) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
     void handleInitialFlowClick(const QPointF& p);
@@ -134,6 +174,11 @@ protected:
     void handleMovingFlowEndPoint(const QPointF& p);
     // Delete and Ctrl+Backspace: every selected element, each at most once.
     void removeSelectedItems();
+    // Arrow keys: moves the selection through the model.
+    void nudgeSelection(QPointF step);
+    // A pointer gesture in SelectMode is one edit from press to release.
+    void beginPointerEdit(const QPointF& p);
+    void endPointerEdit();
 
     // Drops the flow-drawing state, the preview and the ghost.
     void discardDrawingState();
@@ -163,4 +208,19 @@ private:
     NewFlowSettings m_batchFlowSettings;
     std::uint64_t m_batchFlowSettingsRead = 0;
     QList<QPointer<Flow>> m_unsettledFlows;
+
+    // Brings the items of every element a record touched in line with the library.
+    void syncRecordedItems(const libQuend::ChangeRecord& record);
+    // Puts an element's item in the scene while it is in the model, out of it otherwise.
+    void placeInScene(QGraphicsItem* item, bool inModel);
+    void fitLabelsTouchedBy(const libQuend::ChangeRecord& record);
+    void recordEditorSession(EditorWidget* editor, EditKind kind);
+
+    bool m_recordEdits = false;
+    int m_editDepth = 0;
+    EditKind m_editKind = EditKind::Edit;
+    std::shared_ptr<libQuend::ChangeRecord> m_record;
+    bool m_implicitEdit = false;
+    bool m_pointerEdit = false;
+    QPointer<Flow> m_pointerFlow;
 };

@@ -40,6 +40,11 @@ libQuend::Point toPoint(const QPointF& p)
     return libQuend::Point(float(p.x()), float(p.y()));
 }
 
+bool isArrowKey(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
 bool hasAncestorIn(const QGraphicsItem* item, const QSet<QGraphicsItem*>& items)
 {
     for (const QGraphicsItem* parent = item->parentItem(); parent; parent = parent->parentItem())
@@ -58,6 +63,7 @@ void FunctionalModel::mousePressEvent(QGraphicsSceneMouseEvent* e)
     switch (m_drawingMode) {
     case SelectMode: {
         handleInitialFlowEndPoint(p);
+        beginPointerEdit(p);
         const QTransform viewTransform = views().isEmpty() ? QTransform() : views().first()->transform();
         if (itemAt(e->lastScenePos(), viewTransform) && e->button() == Qt::RightButton)
             editAtPoint(e->lastScenePos());
@@ -134,7 +140,7 @@ void FunctionalModel::mouseReleaseEvent(QGraphicsSceneMouseEvent* e)
         m_endPointDrag = false;
         break;
     case FlowMode: {
-        const QPointF d = e->buttonDownScenePos(Qt::LeftButton) - e->lastScenePos();
+        const QPointF d = e->buttonDownScenePos(e->button()) - e->lastScenePos();
         if (std::abs(int(d.x())) > clickOrDragThreshold || std::abs(int(d.y())) > clickOrDragThreshold)
             handleTerminalFlowClick(e->scenePos());
         resize(QSizeF());
@@ -147,6 +153,8 @@ void FunctionalModel::mouseReleaseEvent(QGraphicsSceneMouseEvent* e)
     }
 
     QGraphicsScene::mouseReleaseEvent(e);
+    // The item under the pointer has had its release too: the gesture's edit is complete.
+    endPointerEdit();
 }
 
 void FunctionalModel::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e)
@@ -169,23 +177,66 @@ void FunctionalModel::keyReleaseEvent(QKeyEvent* e)
         emit closeEditWidget();
         removeSelectedItems();
         e->accept();
-    } else if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up
-               || e->key() == Qt::Key_Down) {
-        QPointF step;
-        switch (e->key()) {
-        case Qt::Key_Left: step = QPointF(-1, 0); break;
-        case Qt::Key_Right: step = QPointF(1, 0); break;
-        case Qt::Key_Up: step = QPointF(0, -1); break;
-        default: step = QPointF(0, 1); break;
-        }
-        for (QGraphicsItem* item : selectedItems()) {
-            item->setPos(item->pos() + step);
-            update(item->sceneBoundingRect());
-        }
+    } else if (isArrowKey(e->key()) && !selectedItems().isEmpty()) {
         e->accept();
+        return;
     }
 
     QGraphicsScene::keyReleaseEvent(e);
+}
+
+void FunctionalModel::keyPressEvent(QKeyEvent* e)
+{
+    // Accepted, so the view does not scroll while the selection moves.
+    if (isArrowKey(e->key()) && !selectedItems().isEmpty()) {
+        const qreal unit = gridSnapped() ? qreal(SnapStep) : 1.0;
+        QPointF step;
+        switch (e->key()) {
+        case Qt::Key_Left: step = QPointF(-unit, 0); break;
+        case Qt::Key_Right: step = QPointF(unit, 0); break;
+        case Qt::Key_Up: step = QPointF(0, -unit); break;
+        default: step = QPointF(0, unit); break;
+        }
+        nudgeSelection(step);
+        e->accept();
+        return;
+    }
+    QGraphicsScene::keyPressEvent(e);
+}
+
+void FunctionalModel::nudgeSelection(QPointF step)
+{
+    if (m_flowPreview)
+        return;
+    EditScope edit(this, EditKind::MoveSelection);
+    QList<Function*> functions;
+    for (QGraphicsItem* item : selectedItems()) {
+        if (auto* function = dynamic_cast<Function*>(item)) {
+            functions.append(function);
+        } else if (auto* box = dynamic_cast<TextBox*>(item)) {
+            box->setPos(box->pos() + step);
+        } else if (auto* flow = dynamic_cast<Flow*>(item)) {
+            // A flow moves on its own only where neither end holds on to a function.
+            if (!flow->getPreviousFunction() && !flow->getNextFunction()) {
+                flow->connectFrom(toPoint(QPointF(flow->getStartPoint().getX(), flow->getStartPoint().getY()) + step));
+                flow->connectTo(toPoint(QPointF(flow->getEndPoint().getX(), flow->getEndPoint().getY()) + step));
+            }
+        }
+    }
+    // The leading box moves first, so that the boxes behind it never bump into it.
+    std::sort(functions.begin(), functions.end(), [step](const Function* a, const Function* b) {
+        const QPointF pa(a->getPosition().getX(), a->getPosition().getY());
+        const QPointF pb(b->getPosition().getX(), b->getPosition().getY());
+        return QPointF::dotProduct(pa, step) > QPointF::dotProduct(pb, step);
+    });
+    for (Function* function : functions) {
+        const QPointF to = QPointF(function->getPosition().getX(), function->getPosition().getY()) + step;
+        if (moveFunction(function, toPoint(to)))
+            function->sync();
+    }
+    settleFlows();
+    resize();
+    update();
 }
 
 void FunctionalModel::removeSelectedItems()
@@ -193,6 +244,8 @@ void FunctionalModel::removeSelectedItems()
     // Removing one element can delete others of the same selection: a flow takes its
     // description text with it. Children of a selected item go with their parent, and an
     // item that vanished all the same is noticed through its guard before it is touched.
+    discardDrawingState();
+    EditScope edit(this, EditKind::Delete);
     const QList<QGraphicsItem*> selection = selectedItems();
     const QSet<QGraphicsItem*> selected(selection.cbegin(), selection.cend());
 

@@ -26,12 +26,19 @@ void TextBox::sync()
     const QPointF libraryPosition(position.getX(), position.getY());
     if (pos() != libraryPosition)
         setPos(libraryPosition);
+    if (getHtmlText() != m_shownHtml) {
+        prepareGeometryChange();
+        m_shownHtml = getHtmlText();
+        SafeTextDocument::setHtml(&m_textItem, QString::fromStdString(m_shownHtml));
+        update();
+    }
 }
 
 void TextBox::setHtmlText(const std::string& html)
 {
     prepareGeometryChange();
     libQuend::TextBox::setHtmlText(html);
+    m_shownHtml = html;
     SafeTextDocument::setHtml(&m_textItem, QString::fromStdString(html));
     update();
 }

@@ -34,4 +34,5 @@ protected:
 
 private:
     QGraphicsTextItem m_textItem;
+    std::string m_shownHtml;
 };

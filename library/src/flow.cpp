@@ -83,6 +83,10 @@ Flow::~Flow()
 
 void Flow::attachFrom(Function* function)
 {
+    if (FunctionalModel* model = getModel()) {
+        model->noteGeometry(this);
+        model->noteGeometry(function);
+    }
     m_previous = function;
     if (function)
         function->m_outputs.push_back(this);
@@ -90,6 +94,10 @@ void Flow::attachFrom(Function* function)
 
 void Flow::attachTo(Function* function)
 {
+    if (FunctionalModel* model = getModel()) {
+        model->noteGeometry(this);
+        model->noteGeometry(function);
+    }
     m_next = function;
     if (function)
         function->m_inputs.push_back(this);
@@ -127,6 +135,8 @@ void Flow::connectFrom(const Point& point)
 {
     if (m_previous)
         m_previous->removeOutputFlow(this);
+    if (getModel())
+        getModel()->noteGeometry(this);
     m_previousPoint = point;
     if (getModel())
         getModel()->flowEndsChanged(this);
@@ -149,9 +159,77 @@ void Flow::connectTo(const Point& point)
 {
     if (m_next)
         m_next->removeInputFlow(this);
+    if (getModel())
+        getModel()->noteGeometry(this);
     m_nextPoint = point;
     if (getModel())
         getModel()->flowEndsChanged(this);
+}
+
+void Flow::setType(FlowType type)
+{
+    if (type == m_type)
+        return;
+    if (getModel())
+        getModel()->noteProperties(this);
+    m_type = type;
+}
+
+void Flow::setName(const std::string& name)
+{
+    if (name == m_name)
+        return;
+    if (getModel())
+        getModel()->noteProperties(this);
+    m_name = name;
+}
+
+void Flow::setDescription(const std::string& description)
+{
+    if (description == m_description)
+        return;
+    if (getModel())
+        getModel()->noteProperties(this);
+    m_description = description;
+}
+
+void Flow::setTextPosition(const Point& position)
+{
+    if (position == m_textPosition)
+        return;
+    if (getModel())
+        getModel()->noteGeometry(this);
+    m_textPosition = position;
+}
+
+void Flow::setDisplayText(bool display)
+{
+    if (display == m_displayText)
+        return;
+    if (getModel())
+        getModel()->noteProperties(this);
+    m_displayText = display;
+}
+
+void Flow::setTextMovable(bool movable)
+{
+    if (movable == m_textMovable)
+        return;
+    if (getModel())
+        getModel()->noteProperties(this);
+    m_textMovable = movable;
+}
+
+void Flow::setManualAdjust(bool manual)
+{
+    if (manual == m_manualAdjust && !m_polylineGiven)
+        return;
+    if (getModel()) {
+        getModel()->noteProperties(this);
+        getModel()->noteGeometry(this);
+    }
+    m_manualAdjust = manual;
+    m_polylineGiven = false;
 }
 
 Point Flow::getPreviousPoint() const

@@ -29,6 +29,8 @@ void Function::setPosition(const Point& position)
 {
     if (position == m_position)
         return;
+    if (getModel())
+        getModel()->noteGeometry(this);
     const Rect before = getRect();
     m_position = position;
     if (m_registered && getModel())
@@ -39,6 +41,8 @@ void Function::setSize(float width, float height)
 {
     if (width == m_width && height == m_height)
         return;
+    if (getModel())
+        getModel()->noteGeometry(this);
     const Rect before = getRect();
     m_width = width;
     m_height = height;
@@ -46,10 +50,24 @@ void Function::setSize(float width, float height)
         getModel()->functionGeometryChanged(this, before);
 }
 
+void Function::setFunctionality(const std::string& functionality)
+{
+    if (functionality == m_functionality)
+        return;
+    if (getModel())
+        getModel()->noteProperties(this);
+    m_functionality = functionality;
+}
+
 void Function::setPrimaryInputFlow(Flow* flow)
 {
     const bool isInput = std::find(m_inputs.begin(), m_inputs.end(), flow) != m_inputs.end();
-    m_primaryInput = isInput ? flow : nullptr;
+    Flow* primary = isInput ? flow : nullptr;
+    if (primary == m_primaryInput)
+        return;
+    if (getModel())
+        getModel()->noteProperties(this);
+    m_primaryInput = primary;
 }
 
 Flow* Function::getPrimaryOutputFlow() const
@@ -59,6 +77,11 @@ Flow* Function::getPrimaryOutputFlow() const
 
 void Function::forgetFlow(Flow* flow)
 {
+    if (getModel()) {
+        getModel()->noteGeometry(this);
+        if (m_primaryInput == flow)
+            getModel()->noteProperties(this);
+    }
     m_inputs.remove(flow);
     m_outputs.remove(flow);
     if (m_primaryInput == flow)
@@ -70,6 +93,12 @@ void Function::removeInputFlow(Flow* flow)
     auto it = std::find(m_inputs.begin(), m_inputs.end(), flow);
     if (it == m_inputs.end())
         return;
+    if (FunctionalModel* model = getModel()) {
+        model->noteGeometry(this);
+        model->noteGeometry(flow);
+        if (m_primaryInput == flow)
+            model->noteProperties(this);
+    }
     if (flow->m_next == this) {
         flow->m_nextPoint = flow->getEndPoint();
         flow->m_next = nullptr;
@@ -88,6 +117,12 @@ void Function::removeOutputFlow(Flow* flow)
     auto it = std::find(m_outputs.begin(), m_outputs.end(), flow);
     if (it == m_outputs.end())
         return;
+    if (FunctionalModel* model = getModel()) {
+        model->noteGeometry(this);
+        model->noteGeometry(flow);
+        if (m_primaryInput == flow)
+            model->noteProperties(this);
+    }
     if (flow->m_previous == this) {
         flow->m_previousPoint = flow->getStartPoint();
         flow->m_previous = nullptr;

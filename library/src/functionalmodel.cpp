@@ -47,12 +47,23 @@ FunctionalModel::~FunctionalModel()
     // Plugins may hold pointers into the model: unload them while it is whole.
     m_pluginManager.reset();
     m_destroying = true;
+    m_recording = nullptr;
     for (Flow* flow : std::list<Flow*>(m_flows))
         delete flow;
     m_flows.clear();
     for (Function* function : std::list<Function*>(m_functions))
         delete function;
     m_functions.clear();
+    for (FunctionalModelItem* element : m_detached) {
+        // Kept only for records: no links left to follow.
+        if (auto* flow = dynamic_cast<Flow*>(element))
+            flow->m_previous = flow->m_next = nullptr;
+        else if (auto* function = dynamic_cast<Function*>(element))
+            function->m_inputs.clear(), function->m_outputs.clear();
+    }
+    for (FunctionalModelItem* element : m_detached)
+        delete element;
+    m_detached.clear();
     for (TextBox* box : std::list<TextBox*>(m_textBoxes))
         delete box;
     m_textBoxes.clear();
@@ -79,6 +90,9 @@ void FunctionalModel::addFunction(Function* function)
 {
     if (!function || function->m_registered)
         return;
+    noteFunctionList();
+    noteJoining(function);
+    m_detached.erase(function);
     function->m_registered = true;
     m_functions.push_back(function);
     m_order[function] = m_nextOrder++;
@@ -107,7 +121,10 @@ void FunctionalModel::removeFunction(Function* function)
 {
     if (!function)
         return;
-    delete function; // its destructor frees its flows' ends and unregisters it
+    if (recordingOpen())
+        detachFunction(function); // kept for the record
+    else
+        delete function; // its destructor frees its flows' ends and unregisters it
 }
 
 void FunctionalModel::resizeFunction(Function* function, unsigned width, unsigned height)
@@ -195,6 +212,9 @@ void FunctionalModel::addFlow(Flow* flow)
 {
     if (!flow || flow->m_registered)
         return;
+    noteFlowList();
+    noteJoining(flow);
+    m_detached.erase(flow);
     flow->m_registered = true;
     m_flows.push_back(flow);
 }
@@ -203,7 +223,10 @@ void FunctionalModel::removeFlow(Flow* flow)
 {
     if (!flow)
         return;
-    delete flow; // its destructor leaves its functions' lists and unregisters it
+    if (recordingOpen())
+        detachFlow(flow); // kept for the record
+    else
+        delete flow; // its destructor leaves its functions' lists and unregisters it
 }
 
 void FunctionalModel::sync()
@@ -263,6 +286,9 @@ Point FunctionalModel::getSnapPoint(Point point) const
 
 void FunctionalModel::resizeModel(float width, float height)
 {
+    if (width == m_width && height == m_height)
+        return;
+    noteWorkspace();
     m_width = width;
     m_height = height;
 }
@@ -314,6 +340,7 @@ void FunctionalModel::updateLines(Flow* flow, bool force)
             m_router->watch(flow, flow->m_points);
         return;
     }
+    noteGeometry(flow);
     flowGeometryAboutToChange(flow);
     // A polyline handed in (read from a file) keeps its inner points like a manual one until
     // the caller says what the flow is.
@@ -355,6 +382,7 @@ void FunctionalModel::settleRoutes()
         const std::vector<Point>& path = m_router->path(owner);
         if (path.size() < 2 || path == flow->m_points)
             continue;
+        noteGeometry(flow);
         flowGeometryAboutToChange(flow);
         flow->m_points = path;
     }

@@ -1,5 +1,7 @@
 #include "libQuend/textbox.h"
 
+#include "libQuend/functionalmodel.h"
+
 #include "libQuend/xml.h"
 
 namespace libQuend {
@@ -7,6 +9,24 @@ namespace libQuend {
 TextBox::TextBox(FunctionalModel* model)
     : FunctionalModelItem(model)
 {
+}
+
+void TextBox::setHtmlText(const std::string& html)
+{
+    if (html == m_html)
+        return;
+    if (getModel())
+        getModel()->noteProperties(this);
+    m_html = html;
+}
+
+void TextBox::setPosition(const Point& position)
+{
+    if (position == m_position)
+        return;
+    if (getModel())
+        getModel()->noteGeometry(this);
+    m_position = position;
 }
 
 std::string TextBox::writeXml(unsigned indent, float x, float y) const

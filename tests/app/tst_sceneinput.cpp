@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QUndoStack>
 #include <QtTest>
 
 namespace {
@@ -230,7 +231,8 @@ private slots:
             QVERIFY(!flow->getNextFunction());
             QCOMPARE(toScene(flow->getEndPoint()), expectedEnd);
         }
-        QVERIFY(!m_window->isWindowModified());
+        // Moving an end is an edit like any other: closing must not drop it.
+        QCOMPARE(m_window->isWindowModified(), toScene(flow->getEndPoint()) != QPointF(400, 300) || endsOnB);
 
         // The release ended the drag: moving on changes nothing.
         const QPointF endAfterRelease = toScene(flow->getEndPoint());
@@ -318,8 +320,8 @@ private slots:
         QCOMPARE(m_model->functionItems().contains(m_b), true);
     }
 
-    // A flow and its own description text selected together: removing the flow deletes
-    // the text, which must not be touched afterwards.
+    // A flow and its own description text selected together: removing the flow takes the
+    // text out of the scene with it (the flow is kept for undo), and nothing is touched twice.
     void deleteOfAFlowWithItsSelectedDescriptionText()
     {
         Flow* flow = m_model->addFlow(libQuend::Energy, m_a, m_b);
@@ -339,7 +341,10 @@ private slots:
         QTest::keyClick(m_canvas, Qt::Key_Delete);
         QVERIFY(m_model->flowItems().isEmpty());
         QCOMPARE(m_model->functionItems(), QList<Function*>{m_a});
-        QVERIFY(textGuard.isNull());
+        QVERIFY(textGuard.isNull() || !textGuard->scene());
+        m_window->undoStack()->undo();
+        QCOMPARE(m_model->flowItems(), QList<Flow*>{flow});
+        QCOMPARE(text->scene(), m_model);
     }
 
     void arrowKeysNudgeTheSelection_data()

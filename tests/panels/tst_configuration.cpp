@@ -163,7 +163,9 @@ private slots:
 
         QVERIFY(!dialog.isVisible());
         QSettings settings;
-        QCOMPARE(settings.allKeys().size(), 8);
+        // The eight keys above and the autosave interval, shown as its default when missing.
+        QCOMPARE(settings.allKeys().size(), 9);
+        QCOMPARE(settings.value("autosaveInterval").toInt(), 60);
         for (const Key& key : keys) {
             QVERIFY2(settings.contains(key.key), key.key);
             if (key.isText)

@@ -37,14 +37,20 @@ public:
         model = new FunctionalModel(canvas, nullptr);
         canvas->setScene(model);
         resize(640, 480);
+        model->setRecordingEdits(true);
+        connect(model, &FunctionalModel::editRecorded, this,
+                [this](std::shared_ptr<libQuend::ChangeRecord>, EditKind kind) {
+                    modifiedCalls.append(true);
+                    edits.append(kind);
+                });
     }
 
+    // One entry per recorded edit, as a window's modified mark would see them.
     QList<bool> modifiedCalls;
+    QList<EditKind> edits;
     Canvas* canvas = nullptr;
     FunctionalModel* model = nullptr;
 
-public slots:
-    void setModified(bool modified) { modifiedCalls.append(modified); }
 };
 
 // Sends press, move and release to a scene as the view would, keeping the button-down point.

@@ -437,15 +437,25 @@ private slots:
         QCOMPARE(closing.count(), 6);
     }
 
-    void setChangedReachesTheWindowOnlyThroughAView()
+    void anEditIsAnnouncedOnceWithItsKindAndANoOpNotAtAll()
     {
-        FunctionalModel alone(nullptr, nullptr);
-        alone.setChanged(true); // no view, no window: nothing to do
-
         RecordingWindow window;
-        window.model->setChanged(false);
-        window.model->setChanged(true);
-        QCOMPARE(window.modifiedCalls, (QList<bool>{false, true}));
+        FunctionalModel* model = window.model;
+        Function* a = model->addFunction(libQuend::Point(100, 100));
+        QVERIFY(a);
+        {
+            FunctionalModel::EditScope outer(model, EditKind::MoveSelection);
+            FunctionalModel::EditScope inner(model, EditKind::MoveFunction);
+            QVERIFY(model->moveFunction(a, libQuend::Point(200, 100)));
+            QVERIFY(model->moveFunction(a, libQuend::Point(100, 100)));
+        }
+        QCOMPARE(window.edits, QList<EditKind>{EditKind::AddFunction});
+        {
+            FunctionalModel::EditScope outer(model, EditKind::MoveSelection);
+            FunctionalModel::EditScope inner(model, EditKind::MoveFunction);
+            QVERIFY(model->moveFunction(a, libQuend::Point(200, 100)));
+        }
+        QCOMPARE(window.edits, (QList<EditKind>{EditKind::AddFunction, EditKind::MoveSelection}));
     }
 
     void syncBringsItemsToTheLibrary()

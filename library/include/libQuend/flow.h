@@ -57,29 +57,25 @@ public:
     /// The polyline in scene units, start first and end last.
     const std::vector<Point>& getPoints() const { return m_points; }
 
-    void setType(FlowType type) { m_type = type; }
+    void setType(FlowType type);
     FlowType getType() const { return m_type; }
-    void setName(const std::string& name) { m_name = name; }
+    void setName(const std::string& name);
     std::string getName() const { return m_name; }
-    void setDescription(const std::string& description) { m_description = description; }
+    void setDescription(const std::string& description);
     std::string getDescription() const { return m_description; }
 
     /// Where the description is shown, scene units; (0, 0) when never placed.
-    void setTextPosition(const Point& position) { m_textPosition = position; }
+    void setTextPosition(const Point& position);
     Point getTextPosition() const { return m_textPosition; }
 
-    virtual void setDisplayText(bool display) { m_displayText = display; }
+    virtual void setDisplayText(bool display);
     bool getDisplayText() const { return m_displayText; }
-    void setTextMovable(bool movable) { m_textMovable = movable; }
+    void setTextMovable(bool movable);
     bool getTextMovable() const { return m_textMovable; }
     /// A manual flow keeps its inner points; routing moves only its two ends. A flow made
     /// with a given polyline is treated as manual until this is first called, so that the
     /// polyline survives while the rest of a model is being built around it.
-    void setManualAdjust(bool manual)
-    {
-        m_manualAdjust = manual;
-        m_polylineGiven = false;
-    }
+    void setManualAdjust(bool manual);
     bool getManualAdjust() const { return m_manualAdjust; }
 
 protected:

@@ -32,7 +32,7 @@ public:
     /// True while the function is in its model's list (between addFunction and removal).
     bool isRegistered() const { return m_registered; }
 
-    void setFunctionality(const std::string& functionality) { m_functionality = functionality; }
+    void setFunctionality(const std::string& functionality);
     std::string getFunctionality() const { return m_functionality; }
 
     /// The primary input must be one of the input flows; anything else (null included)

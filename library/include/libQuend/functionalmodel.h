@@ -14,8 +14,10 @@
 
 namespace libQuend {
 
+class ChangeRecord;
 class Flow;
 class Function;
+class FunctionalModelItem;
 class GuiInterface;
 class PluginManager;
 class Router;
@@ -73,6 +75,35 @@ public:
     void addFlow(Flow* flow);
     /// Unregisters and deletes a flow; it is taken out of its functions' lists first.
     void removeFlow(Flow* flow);
+    /// Puts a text box at the end of the list; the model owns it from now on.
+    void addTextBox(TextBox* box);
+    /// Takes a text box out of the list and deletes it.
+    void removeTextBox(TextBox* box);
+
+    /// While a record is given, every change to the model notes the state of what it changes
+    /// first, and removals detach elements instead of deleting them (the model keeps them until
+    /// it is destroyed, so the record can put them back). The record is not owned.
+    void startRecording(ChangeRecord* record);
+    /// Notes the after state of everything the record holds and stops recording.
+    void stopRecording();
+    ChangeRecord* recording() const { return m_recording; }
+    /// Puts every element the record touched as it was before (after) the edit: lists, ends,
+    /// polylines, routes, sizes and properties. Valid in the state the edit left (found) the
+    /// model in, which an undo stack guarantees.
+    void restore(const ChangeRecord& record, bool after);
+    /// True for an element that was removed while recording and is kept for a record.
+    bool isDetached(const FunctionalModelItem* element) const;
+
+    /// Call before changing an element in place other than through the operations of the
+    /// model and its elements (a view editing a polyline point, say).
+    void noteGeometry(Function* function);
+    void noteGeometry(Flow* flow);
+    void noteGeometry(TextBox* box);
+    void noteProperties(Function* function);
+    void noteProperties(Flow* flow);
+    void noteProperties(TextBox* box);
+    /// The same for an element of any kind (attributes).
+    void noteProperties(FunctionalModelItem* element);
 
     std::list<Function*> getFunctions() const { return m_functions; }
     std::list<Flow*> getFlows() const { return m_flows; }
@@ -145,6 +176,9 @@ protected:
     virtual void flowGeometryAboutToChange(Flow* flow) { (void)flow; }
     /// Called after a registered function's box moved or changed its size.
     virtual void functionBoxChanged(Function* function) { (void)function; }
+    /// Called when something is about to change while no record is open; a view that keeps
+    /// an undo history opens one here (startRecording) so that no change goes unrecorded.
+    virtual void changedOutsideRecording() {}
 
     // Subclasses read these directly; text boxes enter and leave m_textBoxes only so.
     // Functions and flows are changed only through the operations above.
@@ -166,6 +200,22 @@ private:
     // Gives the flows whose polylines the router's last changes moved their new shapes.
     void settleRoutes();
     friend class SettleHold;
+    // Recording: false when no record is open (after giving the view its chance to open one).
+    bool recordingOpen();
+    void noteFunctionList();
+    void noteFlowList();
+    void noteTextBoxList();
+    void noteWorkspace();
+    bool isRecordable(const Function* function) const;
+    bool isRecordable(const Flow* flow) const;
+    bool isRecordable(const TextBox* box) const;
+    // Notes an element that is about to join the model (or is in it).
+    void noteJoining(Function* function);
+    void noteJoining(Flow* flow);
+    void noteJoining(TextBox* box);
+    void detachFunction(Function* function);
+    void detachFlow(Flow* flow);
+    void renumberFunctions();
 
     float m_width;
     float m_height;
@@ -183,6 +233,9 @@ private:
     std::vector<Flow*> m_pending;
     std::unordered_set<Flow*> m_pendingSet;
     std::unordered_map<const Function*, std::uint64_t> m_order;
+    ChangeRecord* m_recording = nullptr;
+    bool m_openingRecord = false;
+    std::unordered_set<FunctionalModelItem*> m_detached;
 };
 
 } // namespace libQuend

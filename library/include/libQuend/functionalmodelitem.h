@@ -25,7 +25,7 @@ public:
     FunctionalModel* getModel() const { return m_model; }
 
     /// Adds or replaces one attribute. Keys read name ":" type, for example "colour:string".
-    void setAttribute(const std::string& key, const std::string& value) { m_attributes[key] = value; }
+    void setAttribute(const std::string& key, const std::string& value);
     /// A copy of every attribute, ordered by key.
     Attributes getAttributes() const { return m_attributes; }
 
@@ -33,6 +33,7 @@ public:
     virtual void sync() {}
 
 protected:
+    friend class FunctionalModel;
     FunctionalModel* m_model = nullptr;
     Attributes m_attributes;
 };

@@ -15,9 +15,9 @@ public:
     explicit TextBox(FunctionalModel* model);
     ~TextBox() override = default;
 
-    virtual void setHtmlText(const std::string& html) { m_html = html; }
+    virtual void setHtmlText(const std::string& html);
     std::string getHtmlText() const { return m_html; }
-    void setPosition(const Point& position) { m_position = position; }
+    void setPosition(const Point& position);
     Point getPosition() const { return m_position; }
 
     /// The element of the model document on one line: 4 spaces per indent level, then
@@ -26,6 +26,7 @@ public:
     std::string writeXml(unsigned indent, float x, float y) const;
 
 private:
+    friend class FunctionalModel;
     std::string m_html;
     Point m_position;
 };

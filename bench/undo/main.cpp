@@ -1,0 +1,117 @@
+// bench_undo [--functions N]
+//   Generates a model of N functions (10,000 by default, 1.5 N flows) with bench_fileformat,
+//   opens it in a window offscreen and measures, each step as a user would cause it:
+//   the memory that 1,000 single function moves hold on the undo stack, the undo of deleting
+//   every element, and one autosave. Prints each figure beside its target and exits 1 when
+//   one is missed.
+#include "app/recoverystore.h"
+#include "app/velmorawindow.h"
+#include "fileformat/modeldocument.h"
+#include "scene/function.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include <cstdio>
+
+namespace {
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+double milliseconds(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1.0e6;
+}
+
+bool report(const char* what, double value, const char* unit, double target)
+{
+    const bool met = value < target;
+    std::printf("%-44s %10.1f %s  (target < %.0f %s) %s\n", what, value, unit, target, unit, met ? "met" : "MISSED");
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Tarnwell"));
+    QApplication::setApplicationName(QStringLiteral("VelmoraBench"));
+    int functions = 10000;
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--functions"))
+        functions = arguments[2].toInt();
+
+    QTemporaryDir folder;
+    qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    const QString file = folder.filePath(QStringLiteral("generated.velmora"));
+    if (QProcess::execute(QStringLiteral(BENCH_FILEFORMAT), {QStringLiteral("--generate"), QString::number(functions), file})
+        != 0) {
+        std::fprintf(stderr, "the model could not be generated\n");
+        return 1;
+    }
+
+    auto* window = new VelmoraWindow(nullptr, file);
+    window->resize(1400, 900);
+    window->show();
+    QApplication::processEvents();
+    FunctionalModel* model = window->getModel();
+    QUndoStack* stack = window->undoStack();
+    std::printf("model: %d functions, %d flows\n", int(model->getFunctions().size()), int(model->getFlows().size()));
+
+    bool met = true;
+
+    // 1,000 single moves, each its own entry of the history.
+    const QList<Function*> items = model->functionItems();
+    const double before = residentMegabytes();
+    int moved = 0;
+    for (int i = 0; i < 1000 && i < items.size(); ++i) {
+        Function* function = items[i * items.size() / 1000];
+        FunctionalModel::EditScope edit(model, EditKind::MoveFunction);
+        if (model->moveFunction(function, function->getPosition() + libQuend::Point(0, 5)))
+            ++moved;
+    }
+    QApplication::processEvents();
+    const double held = residentMegabytes() - before;
+    std::printf("moves done: %d, history entries: %d\n", moved, stack->count());
+    met &= report("memory held by 1,000 moves on the stack", held, "MB", 10);
+
+    QElapsedTimer timer;
+    timer.start();
+    if (!RecoveryStore::write(QStringLiteral("bench"), *model, file))
+        std::fprintf(stderr, "the autosave could not be written\n");
+    met &= report("one autosave of the model", milliseconds(timer), "ms", 100);
+
+    for (QGraphicsItem* item : model->items())
+        item->setSelected(true);
+    timer.start();
+    QKeyEvent del(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(model, &del);
+    QApplication::processEvents();
+    std::printf("%-44s %10.1f ms\n", "delete every element", milliseconds(timer));
+    timer.start();
+    stack->undo();
+    QApplication::processEvents();
+    met &= report("undo of deleting every element", milliseconds(timer), "ms", 200);
+    std::printf("functions after the undo: %d\n", int(model->getFunctions().size()));
+
+    window->setModified(false);
+    delete window;
+    return met ? 0 : 1;
+}

@@ -1,0 +1,436 @@
+// Recording what edits change, and putting it back: the model's side of undo and redo.
+#include "libQuend/changerecord.h"
+#include "libQuend/flow.h"
+#include "libQuend/function.h"
+#include "libQuend/functionalmodel.h"
+#include "libQuend/textbox.h"
+#include "router.h"
+#include "spatialindex.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace libQuend {
+
+namespace {
+
+template <typename Map, typename Order, typename Element>
+typename Map::mapped_type* entryFor(Map& entries, Order& order, Element* element, bool& added)
+{
+    auto found = entries.find(element);
+    added = found == entries.end();
+    if (!added)
+        return &found->second;
+    order.push_back(element);
+    return &entries[element];
+}
+
+template <typename T>
+std::vector<T*> toVector(const std::list<T*>& list)
+{
+    return std::vector<T*>(list.begin(), list.end());
+}
+
+} // namespace
+
+void FunctionalModel::startRecording(ChangeRecord* record)
+{
+    m_recording = record;
+}
+
+bool FunctionalModel::recordingOpen()
+{
+    if (m_destroying)
+        return false;
+    if (!m_recording && !m_openingRecord) {
+        m_openingRecord = true;
+        changedOutsideRecording();
+        m_openingRecord = false;
+    }
+    return m_recording != nullptr;
+}
+
+// Only elements of the model are recorded: previews and ghosts never registered, and
+// elements still being built are recorded when they join (see the add operations).
+bool FunctionalModel::isRecordable(const Function* function) const
+{
+    return function && (function->m_registered || isDetached(function));
+}
+
+bool FunctionalModel::isRecordable(const Flow* flow) const
+{
+    return flow && (flow->m_registered || isDetached(flow));
+}
+
+bool FunctionalModel::isRecordable(const TextBox* box) const
+{
+    return box && (isDetached(box) || std::find(m_textBoxes.begin(), m_textBoxes.end(), box) != m_textBoxes.end());
+}
+
+void FunctionalModel::noteGeometry(Function* function)
+{
+    if (isRecordable(function))
+        noteJoining(function);
+}
+
+void FunctionalModel::noteJoining(Function* function)
+{
+    if (!recordingOpen())
+        return;
+    bool added = false;
+    auto* entry = entryFor(m_recording->m_functions, m_recording->m_functionOrder, function, added);
+    if (!added)
+        return;
+    auto& g = entry->before;
+    g.registered = function->m_registered;
+    g.position = function->m_position;
+    g.width = function->m_width;
+    g.height = function->m_height;
+    g.inputs = function->m_inputs;
+    g.outputs = function->m_outputs;
+}
+
+void FunctionalModel::noteProperties(Function* function)
+{
+    if (!isRecordable(function) || !recordingOpen())
+        return;
+    noteGeometry(function);
+    auto& entry = m_recording->m_functions.at(function);
+    if (entry.propertiesBefore)
+        return;
+    entry.propertiesBefore = std::make_unique<ChangeRecord::FunctionProperties>(
+        ChangeRecord::FunctionProperties{function->m_functionality, function->m_primaryInput, function->m_attributes});
+}
+
+void FunctionalModel::noteGeometry(Flow* flow)
+{
+    if (isRecordable(flow))
+        noteJoining(flow);
+}
+
+void FunctionalModel::noteJoining(Flow* flow)
+{
+    if (!recordingOpen())
+        return;
+    bool added = false;
+    auto* entry = entryFor(m_recording->m_flows, m_recording->m_flowOrder, flow, added);
+    if (!added)
+        return;
+    auto& g = entry->before;
+    g.registered = flow->m_registered;
+    g.previous = flow->m_previous;
+    g.next = flow->m_next;
+    g.previousPoint = flow->m_previousPoint;
+    g.nextPoint = flow->m_nextPoint;
+    g.points = flow->m_points;
+    g.routedFrom = flow->m_routedFrom;
+    g.routedTo = flow->m_routedTo;
+    g.routedManual = flow->m_routedManual;
+    g.routeValid = flow->m_routeValid;
+    g.polylineGiven = flow->m_polylineGiven;
+    g.textPosition = flow->m_textPosition;
+}
+
+void FunctionalModel::noteProperties(Flow* flow)
+{
+    if (!isRecordable(flow) || !recordingOpen())
+        return;
+    noteGeometry(flow);
+    auto& entry = m_recording->m_flows.at(flow);
+    if (entry.propertiesBefore)
+        return;
+    entry.propertiesBefore = std::make_unique<ChangeRecord::FlowProperties>(
+        ChangeRecord::FlowProperties{flow->m_type, flow->m_name, flow->m_description, flow->m_displayText,
+                                     flow->m_textMovable, flow->m_manualAdjust, flow->m_attributes});
+}
+
+void FunctionalModel::noteGeometry(TextBox* box)
+{
+    if (isRecordable(box))
+        noteJoining(box);
+}
+
+void FunctionalModel::noteJoining(TextBox* box)
+{
+    if (!recordingOpen())
+        return;
+    bool added = false;
+    auto* entry = entryFor(m_recording->m_textBoxes, m_recording->m_textBoxOrder, box, added);
+    if (!added)
+        return;
+    entry->before.registered = std::find(m_textBoxes.begin(), m_textBoxes.end(), box) != m_textBoxes.end();
+    entry->before.position = box->m_position;
+}
+
+void FunctionalModel::noteProperties(TextBox* box)
+{
+    if (!isRecordable(box) || !recordingOpen())
+        return;
+    noteGeometry(box);
+    auto& entry = m_recording->m_textBoxes.at(box);
+    if (!entry.propertiesBefore)
+        entry.propertiesBefore =
+            std::make_unique<ChangeRecord::TextBoxProperties>(ChangeRecord::TextBoxProperties{box->m_html, box->m_attributes});
+}
+
+void FunctionalModel::noteProperties(FunctionalModelItem* element)
+{
+    if (auto* function = dynamic_cast<Function*>(element))
+        noteProperties(function);
+    else if (auto* flow = dynamic_cast<Flow*>(element))
+        noteProperties(flow);
+    else if (auto* box = dynamic_cast<TextBox*>(element))
+        noteProperties(box);
+}
+
+void FunctionalModel::noteFunctionList()
+{
+    if (recordingOpen() && !m_recording->m_functionList)
+        m_recording->m_functionList.emplace().before = toVector(m_functions);
+}
+
+void FunctionalModel::noteFlowList()
+{
+    if (recordingOpen() && !m_recording->m_flowList)
+        m_recording->m_flowList.emplace().before = toVector(m_flows);
+}
+
+void FunctionalModel::noteTextBoxList()
+{
+    if (recordingOpen() && !m_recording->m_textBoxList)
+        m_recording->m_textBoxList.emplace().before = toVector(m_textBoxes);
+}
+
+void FunctionalModel::noteWorkspace()
+{
+    if (recordingOpen() && !m_recording->m_workspace)
+        m_recording->m_workspace.emplace().before = ChangeRecord::Workspace{m_width, m_height};
+}
+
+void FunctionalModel::stopRecording()
+{
+    ChangeRecord* record = m_recording;
+    if (!record)
+        return;
+    for (auto& [function, entry] : record->m_functions) {
+        auto& g = entry.after;
+        g.registered = function->m_registered;
+        g.position = function->m_position;
+        g.width = function->m_width;
+        g.height = function->m_height;
+        g.inputs = function->m_inputs;
+        g.outputs = function->m_outputs;
+        if (entry.propertiesBefore)
+            entry.propertiesAfter = std::make_unique<ChangeRecord::FunctionProperties>(ChangeRecord::FunctionProperties{
+                function->m_functionality, function->m_primaryInput, function->m_attributes});
+    }
+    for (auto& [flow, entry] : record->m_flows) {
+        auto& g = entry.after;
+        g.registered = flow->m_registered;
+        g.previous = flow->m_previous;
+        g.next = flow->m_next;
+        g.previousPoint = flow->m_previousPoint;
+        g.nextPoint = flow->m_nextPoint;
+        g.points = flow->m_points;
+        g.routedFrom = flow->m_routedFrom;
+        g.routedTo = flow->m_routedTo;
+        g.routedManual = flow->m_routedManual;
+        g.routeValid = flow->m_routeValid;
+        g.polylineGiven = flow->m_polylineGiven;
+        g.textPosition = flow->m_textPosition;
+        if (entry.propertiesBefore)
+            entry.propertiesAfter = std::make_unique<ChangeRecord::FlowProperties>(
+                ChangeRecord::FlowProperties{flow->m_type, flow->m_name, flow->m_description, flow->m_displayText,
+                                             flow->m_textMovable, flow->m_manualAdjust, flow->m_attributes});
+    }
+    std::unordered_set<const TextBox*> listed(m_textBoxes.begin(), m_textBoxes.end());
+    for (auto& [box, entry] : record->m_textBoxes) {
+        entry.after.registered = listed.count(box) > 0;
+        entry.after.position = box->m_position;
+        if (entry.propertiesBefore)
+            entry.propertiesAfter = std::make_unique<ChangeRecord::TextBoxProperties>(
+                ChangeRecord::TextBoxProperties{box->m_html, box->m_attributes});
+    }
+    if (record->m_functionList)
+        record->m_functionList->after = toVector(m_functions);
+    if (record->m_flowList)
+        record->m_flowList->after = toVector(m_flows);
+    if (record->m_textBoxList)
+        record->m_textBoxList->after = toVector(m_textBoxes);
+    if (record->m_workspace)
+        record->m_workspace->after = ChangeRecord::Workspace{m_width, m_height};
+    m_recording = nullptr;
+}
+
+void FunctionalModel::restore(const ChangeRecord& record, bool after)
+{
+    // Lists first, so that every element below knows whether it is in the model.
+    if (record.m_functionList) {
+        const auto& list = after ? record.m_functionList->after : record.m_functionList->before;
+        m_functions.assign(list.begin(), list.end());
+        renumberFunctions();
+    }
+    if (record.m_flowList) {
+        const auto& list = after ? record.m_flowList->after : record.m_flowList->before;
+        m_flows.assign(list.begin(), list.end());
+    }
+    if (record.m_textBoxList) {
+        const auto& list = after ? record.m_textBoxList->after : record.m_textBoxList->before;
+        m_textBoxes.assign(list.begin(), list.end());
+    }
+
+    for (Function* function : record.m_functionOrder) {
+        const auto& entry = record.m_functions.at(function);
+        const auto& g = after ? entry.after : entry.before;
+        function->m_registered = g.registered;
+        function->m_position = g.position;
+        function->m_width = g.width;
+        function->m_height = g.height;
+        function->m_inputs = g.inputs;
+        function->m_outputs = g.outputs;
+        if (!g.registered) {
+            // Out of the model nothing may lead back into it.
+            function->m_inputs.clear();
+            function->m_outputs.clear();
+        }
+        if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore) {
+            function->m_functionality = p->functionality;
+            function->m_primaryInput = p->primaryInput;
+            function->m_attributes = p->attributes;
+        }
+        m_index->remove(function);
+        if (g.registered) {
+            m_index->insert(function, function->getRect());
+            m_router->setBox(function, function->getRect());
+            m_detached.erase(function);
+        } else {
+            m_router->removeBox(function);
+            m_detached.insert(function);
+        }
+    }
+    for (Flow* flow : record.m_flowOrder) {
+        const auto& entry = record.m_flows.at(flow);
+        const auto& g = after ? entry.after : entry.before;
+        flowGeometryAboutToChange(flow);
+        flow->m_registered = g.registered;
+        flow->m_previous = g.previous;
+        flow->m_next = g.next;
+        flow->m_previousPoint = g.previousPoint;
+        flow->m_nextPoint = g.nextPoint;
+        flow->m_points = g.points;
+        flow->m_routedFrom = g.routedFrom;
+        flow->m_routedTo = g.routedTo;
+        flow->m_routedManual = g.routedManual;
+        flow->m_routeValid = g.routeValid;
+        flow->m_polylineGiven = g.polylineGiven;
+        flow->m_textPosition = g.textPosition;
+        if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore) {
+            flow->m_type = p->type;
+            flow->m_name = p->name;
+            flow->m_description = p->description;
+            flow->m_displayText = p->displayText;
+            flow->m_textMovable = p->textMovable;
+            flow->m_manualAdjust = p->manualAdjust;
+            flow->m_attributes = p->attributes;
+        }
+        if (!g.registered)
+            flow->m_previous = flow->m_next = nullptr;
+        m_router->forget(flow);
+        m_pendingSet.erase(flow);
+        if (g.registered) {
+            m_detached.erase(flow);
+            if (flow->m_routeValid && !flow->m_manualAdjust && !flow->m_polylineGiven && flow->m_points.size() >= 2)
+                m_router->watch(flow, flow->m_points);
+        } else {
+            m_detached.insert(flow);
+        }
+    }
+    std::unordered_set<const TextBox*> listed(m_textBoxes.begin(), m_textBoxes.end());
+    for (TextBox* box : record.m_textBoxOrder) {
+        const auto& entry = record.m_textBoxes.at(box);
+        const auto& g = after ? entry.after : entry.before;
+        box->m_position = g.position;
+        if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore) {
+            box->m_html = p->html;
+            box->m_attributes = p->attributes;
+        }
+        if (listed.count(box))
+            m_detached.erase(box);
+        else
+            m_detached.insert(box);
+    }
+    if (record.m_workspace) {
+        const auto& w = after ? record.m_workspace->after : record.m_workspace->before;
+        m_width = w.width;
+        m_height = w.height;
+    }
+}
+
+bool FunctionalModel::isDetached(const FunctionalModelItem* element) const
+{
+    return m_detached.count(const_cast<FunctionalModelItem*>(element)) > 0;
+}
+
+void FunctionalModel::renumberFunctions()
+{
+    m_order.clear();
+    m_nextOrder = 0;
+    for (const Function* function : m_functions)
+        m_order[function] = m_nextOrder++;
+}
+
+void FunctionalModel::detachFunction(Function* function)
+{
+    noteGeometry(function);
+    while (!function->m_inputs.empty())
+        function->removeInputFlow(function->m_inputs.front());
+    while (!function->m_outputs.empty())
+        function->removeOutputFlow(function->m_outputs.front());
+    if (function->m_registered) {
+        noteFunctionList();
+        functionDestroyed(function);
+    }
+    m_detached.insert(function);
+}
+
+void FunctionalModel::detachFlow(Flow* flow)
+{
+    noteGeometry(flow);
+    Function* previous = flow->m_previous;
+    Function* next = flow->m_next;
+    if (previous)
+        previous->forgetFlow(flow);
+    if (next)
+        next->forgetFlow(flow);
+    flow->m_previous = flow->m_next = nullptr;
+    if (flow->m_registered)
+        noteFlowList();
+    flowDestroyed(flow, previous, next);
+    flow->m_registered = false;
+    m_detached.insert(flow);
+}
+
+void FunctionalModel::addTextBox(TextBox* box)
+{
+    if (!box || std::find(m_textBoxes.begin(), m_textBoxes.end(), box) != m_textBoxes.end())
+        return;
+    noteTextBoxList();
+    noteJoining(box);
+    m_textBoxes.push_back(box);
+    m_detached.erase(box);
+}
+
+void FunctionalModel::removeTextBox(TextBox* box)
+{
+    if (!box || std::find(m_textBoxes.begin(), m_textBoxes.end(), box) == m_textBoxes.end())
+        return;
+    noteTextBoxList();
+    noteGeometry(box);
+    m_textBoxes.remove(box);
+    if (m_recording)
+        m_detached.insert(box);
+    else
+        delete box;
+}
+
+} // namespace libQuend

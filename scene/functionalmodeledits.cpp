@@ -1,0 +1,233 @@
+// How the model scene records edits for the undo history and plays them back.
+#include "scene/functionalmodel.h"
+
+#include "scene/flow.h"
+#include "scene/function.h"
+#include "scene/textbox.h"
+
+#include <libQuend/changerecord.h>
+
+#include <QFontMetricsF>
+#include <QMetaObject>
+
+#include <cmath>
+#include <unordered_set>
+
+void FunctionalModel::setRecordingEdits(bool on)
+{
+    if (!on && m_editDepth > 0) {
+        m_editDepth = 1;
+        endEdit();
+    }
+    m_recordEdits = on;
+}
+
+void FunctionalModel::beginEdit(EditKind kind)
+{
+    // A change the event loop has not finished with yet is an edit of its own.
+    if (m_implicitEdit && m_editDepth == 1) {
+        m_implicitEdit = false;
+        endEdit();
+    }
+    if (m_editDepth++ > 0)
+        return;
+    m_editKind = kind;
+    if (!m_recordEdits)
+        return;
+    m_record = std::make_shared<libQuend::ChangeRecord>();
+    startRecording(m_record.get());
+}
+
+void FunctionalModel::setEditKind(EditKind kind)
+{
+    if (m_editDepth > 0)
+        m_editKind = kind;
+}
+
+void FunctionalModel::endEdit()
+{
+    if (m_editDepth == 0)
+        return;
+    if (m_editDepth > 1) {
+        --m_editDepth;
+        return;
+    }
+    // Labels that grew with the edit belong to it; the edit stays open while they grow, so
+    // that what growing sets off (the workspace growing) joins it too.
+    if (m_record && recording() == m_record.get())
+        fitLabelsTouchedBy(*m_record);
+    m_editDepth = 0;
+    std::shared_ptr<libQuend::ChangeRecord> record = std::move(m_record);
+    m_record.reset();
+    if (!record || recording() != record.get())
+        return;
+    stopRecording();
+    if (m_recordEdits && !record->isEmpty())
+        emit editRecorded(record, m_editKind);
+}
+
+void FunctionalModel::changedOutsideRecording()
+{
+    // The preview of a flow being drawn sits in its function's list while it follows the
+    // pointer; what it moves goes back when it goes, and is no edit.
+    if (!m_recordEdits || m_editDepth > 0 || m_flowPreview || m_flowInProgress)
+        return;
+    beginEdit(EditKind::Edit);
+    m_implicitEdit = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_implicitEdit) {
+                m_implicitEdit = false;
+                endEdit();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void FunctionalModel::beginPointerEdit(const QPointF& p)
+{
+    endPointerEdit();
+    m_pointerEdit = true;
+    EditKind kind = EditKind::Edit;
+    if (m_endPointDrag) {
+        kind = EditKind::MoveFlowEnd;
+    } else if (Function* function = getFunction(p)) {
+        const QPointF local = p - function->pos();
+        const bool corner = local.x() >= function->getWidth() - Function::ResizeCornerSize
+            && local.y() >= function->getHeight() - Function::ResizeCornerSize;
+        kind = corner ? EditKind::ResizeFunction : EditKind::MoveFunction;
+    } else if (getTextBox(p)) {
+        kind = EditKind::MoveTextBox;
+    } else if (Flow* flow = getFlow(p)) {
+        const QGraphicsItem* text = flow->getTextItem();
+        kind = text && text->isVisible() && text->sceneBoundingRect().contains(p) ? EditKind::MoveFlowLabel
+                                                                                   : EditKind::EditFlowPoints;
+        m_pointerFlow = flow;
+    }
+    beginEdit(kind);
+}
+
+void FunctionalModel::endPointerEdit()
+{
+    if (!m_pointerEdit)
+        return;
+    m_pointerEdit = false;
+    if (m_editKind == EditKind::MoveFlowLabel && m_pointerFlow)
+        m_pointerFlow->keepTextWhereShown();
+    m_pointerFlow = nullptr;
+    endEdit();
+}
+
+void FunctionalModel::finishEdits()
+{
+    emit closeEditWidget();
+    endPointerEdit();
+    if (m_implicitEdit) {
+        m_implicitEdit = false;
+        endEdit();
+    }
+}
+
+void FunctionalModel::applyRecord(const libQuend::ChangeRecord& record, bool after)
+{
+    // The history is moving: an edit still open here could not take its place in it.
+    const bool wasRecording = m_recordEdits;
+    m_recordEdits = false;
+    finishEdits();
+    if (m_editDepth > 0) {
+        qWarning("An edit was still open while the undo history moved; it is not recorded.");
+        m_editDepth = 1;
+        endEdit();
+    }
+    m_endPointDrag = false;
+    m_draggedFlow = nullptr;
+    restore(record, after);
+    syncRecordedItems(record);
+    setSceneRect(0, 0, std::max(qreal(getWidth()), qreal(1)), std::max(qreal(getHeight()), qreal(1)));
+    update();
+    m_recordEdits = wasRecording;
+}
+
+void FunctionalModel::placeInScene(QGraphicsItem* item, bool inModel)
+{
+    if (inModel && item->scene() != this) {
+        addItem(item);
+    } else if (!inModel && item->scene() == this) {
+        item->setSelected(false);
+        removeItem(item);
+    }
+}
+
+void FunctionalModel::syncRecordedItems(const libQuend::ChangeRecord& record)
+{
+    // Moving an item keeps its description where it stands: the restored place is put back
+    // once every item stands where the library says.
+    std::vector<libQuend::Point> textPositions;
+    textPositions.reserve(record.flows().size());
+    for (libQuend::Flow* flow : record.flows())
+        textPositions.push_back(flow->getTextPosition());
+    for (libQuend::Function* element : record.functions()) {
+        auto* function = dynamic_cast<Function*>(element);
+        if (!function)
+            continue;
+        placeInScene(function, function->isRegistered());
+        if (!function->isRegistered())
+            m_functionsOffTheirBoxes.erase(function);
+        function->sync();
+        function->update();
+    }
+    for (std::size_t i = 0; i < record.flows().size(); ++i) {
+        auto* flow = dynamic_cast<Flow*>(record.flows()[i]);
+        if (!flow)
+            continue;
+        placeInScene(flow, !isDetached(flow));
+        flow->sync();
+        flow->followLibraryPosition();
+        const libQuend::Point& text = textPositions[i];
+        if (flow->getTextItem())
+            flow->setTextPosition(QPointF(text.getX(), text.getY()));
+        flow->libQuend::Flow::setTextPosition(text);
+        flow->update();
+    }
+    for (libQuend::TextBox* element : record.textBoxes()) {
+        auto* box = dynamic_cast<TextBox*>(element);
+        if (!box)
+            continue;
+        placeInScene(box, !isDetached(box));
+        box->sync();
+        box->update();
+    }
+}
+
+void FunctionalModel::fitToLabel(Function* function)
+{
+    if (!function || !function->isRegistered())
+        return;
+    const QRectF box(0, 0, function->getWidth(), function->getHeight());
+    const QRectF text = QFontMetricsF(font()).boundingRect(box.adjusted(1, 1, -1, -1),
+                                                            Qt::AlignCenter | Qt::TextWordWrap, function->getLabel());
+    const QRectF needed = box.united(text.adjusted(-1, -1, 1, 1));
+    const qreal width = std::ceil(std::max(needed.right(), box.width()));
+    const qreal height = std::ceil(std::max(needed.bottom(), box.height()));
+    if (width > function->getWidth() || height > function->getHeight())
+        resizeFunction(function, unsigned(width), unsigned(height));
+    function->sync();
+}
+
+void FunctionalModel::fitLabelsTouchedBy(const libQuend::ChangeRecord& record)
+{
+    std::unordered_set<libQuend::Function*> functions(record.functions().begin(), record.functions().end());
+    for (libQuend::Flow* flow : record.flows()) {
+        if (flow->getPreviousFunction())
+            functions.insert(flow->getPreviousFunction());
+        if (flow->getNextFunction())
+            functions.insert(flow->getNextFunction());
+    }
+    // In list order, so that the same edit grows the same boxes in the same order.
+    for (libQuend::Function* element : getFunctions()) {
+        if (functions.count(element))
+            fitToLabel(dynamic_cast<Function*>(element));
+    }
+    settleFlows();
+}
