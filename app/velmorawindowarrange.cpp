@@ -80,7 +80,11 @@ void VelmoraWindow::startArrange(const QList<libQuend::Function*>& scope)
 void VelmoraWindow::applyArrangement(const ModelGeometry& before, const ModelGeometry& after)
 {
     Q_UNUSED(before);
-    after.applyTo(m_model);
+    {
+        // Everything the arrangement moves, routes included, is one step of the history.
+        FunctionalModel::EditScope edit(m_model, EditKind::Arrange);
+        after.applyTo(m_model);
+    }
     // Show where the flows start: the leftmost function, the topmost of those.
     libQuend::Function* first = nullptr;
     QPointF firstAt;

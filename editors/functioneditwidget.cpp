@@ -234,13 +234,16 @@ void FunctionEditWidget::applyTypedText()
     if (typed.isEmpty()) {
         function->setFunctionality(std::string());
     } else {
-        // A name typed in full, or picked from the completion, in any letter case.
-        for (const QString& name : entryNames(functionVocabulary())) {
-            if (name.compare(typed, Qt::CaseInsensitive) == 0) {
-                function->setFunctionality(name.toStdString());
+        // A name of the vocabulary in any letter case takes the entry's spelling; any other
+        // name is kept as typed.
+        QString name = typed;
+        for (const QString& entry : entryNames(functionVocabulary())) {
+            if (entry.compare(typed, Qt::CaseInsensitive) == 0) {
+                name = entry;
                 break;
             }
         }
+        function->setFunctionality(name.toStdString());
     }
     function->update();
 }

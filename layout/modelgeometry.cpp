@@ -104,5 +104,4 @@ void ModelGeometry::applyTo(FunctionalModel* model) const
 
     model->sync();
     model->resize(QSizeF());
-    model->setChanged(true);
 }

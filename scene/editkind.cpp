@@ -21,6 +21,7 @@ QString editKindName(EditKind kind)
     case EditKind::EditFlow: return QCoreApplication::translate("EditKind", "Edit Flow");
     case EditKind::EditTextBox: return QCoreApplication::translate("EditKind", "Edit Text Box");
     case EditKind::ResizeWorkspace: return QCoreApplication::translate("EditKind", "Resize Workspace");
+    case EditKind::Arrange: return QCoreApplication::translate("EditKind", "Arrange");
     }
     return QString();
 }

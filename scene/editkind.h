@@ -20,6 +20,7 @@ enum class EditKind {
     EditFlow,
     EditTextBox,
     ResizeWorkspace,
+    Arrange,
 };
 
 /// The name an edit shows in the Edit menu ("Undo Move Function") and the history.

@@ -124,6 +124,7 @@ Function* FunctionalModel::addFunction(libQuend::Point point)
 
 Function* FunctionalModel::addFunction(libQuend::Point point, QSizeF size)
 {
+    EditScope edit(this, EditKind::AddFunction);
     auto* function = new Function(nullptr, this);
     function->setFlags(function->flags() | QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
     function->setPosition(getSnapPoint(point));
@@ -145,7 +146,6 @@ Function* FunctionalModel::addFunction(libQuend::Point point, QSizeF size)
     libQuend::FunctionalModel::addFunction(static_cast<libQuend::Function*>(function));
     function->sync();
     function->update();
-    setChanged(true);
     return function;
 }
 

@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
 
 jobs=$(nproc)
+# Compiler cache keys relative to the checkout, so every clone of the project shares them.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"

@@ -200,6 +200,27 @@ private slots:
         QCOMPARE(documentOf(*m_model), end);
     }
 
+    void arrangingTheModelIsOneStepOfTheHistory()
+    {
+        const QByteArray before = documentOf(*m_model);
+        QAction* arrange = nullptr;
+        for (QAction* menu : m_window->menuBar()->actions())
+            if (menu->menu())
+                for (QAction* action : menu->menu()->actions())
+                    if (action->text() == "Arrange Model")
+                        arrange = action;
+        QVERIFY(arrange);
+        arrange->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->undoStack()->count(), 1, 60000);
+        QCOMPARE(m_window->undoStack()->undoText(), QStringLiteral("Arrange"));
+        const QByteArray arranged = documentOf(*m_model);
+        QVERIFY(arranged != before);
+        m_window->undoStack()->undo();
+        QCOMPARE(documentOf(*m_model), before);
+        m_window->undoStack()->redo();
+        QCOMPARE(documentOf(*m_model), arranged);
+    }
+
     void undoMenuNamesTheEditAndIsOffWhenThereIsNothingToUndo()
     {
         QAction* undo = nullptr;

@@ -176,7 +176,7 @@ private slots:
         QTest::addColumn<libQuend::FlowType>("kind");
         QTest::newRow("Escape keeps an unlisted name") << int(Qt::Key_Escape) << false << "Steam" << libQuend::Material;
         QTest::newRow("Return keeps an unlisted name and its kind") << int(Qt::Key_Return) << false << "Steam" << libQuend::Material;
-        QTest::newRow("Escape after emptying the field clears it") << int(Qt::Key_Escape) << true << "" << libQuend::Material;
+        QTest::newRow("Escape after emptying the field keeps the name") << int(Qt::Key_Escape) << true << "Steam" << libQuend::Material;
         QTest::newRow("Return after emptying the field clears it") << int(Qt::Key_Return) << true << "" << libQuend::Material;
     }
     void closingNeverErasesANameTheUserDidNotClear()

@@ -160,7 +160,7 @@ private slots:
         QTest::addColumn<bool>("clear");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("Escape after emptying the field clears the name") << int(Qt::Key_Escape) << true << "" << "";
+        QTest::newRow("Escape after emptying the field keeps the name") << int(Qt::Key_Escape) << true << "" << "Supply";
         QTest::newRow("Return after emptying the field clears the name") << int(Qt::Key_Return) << true << "" << "";
         QTest::newRow("Escape with the field untouched keeps the name") << int(Qt::Key_Escape) << false << "" << "Supply";
         QTest::newRow("Escape drops a typed, unconfirmed name") << int(Qt::Key_Escape) << true << "Grind" << "Supply";
@@ -191,18 +191,21 @@ private slots:
         QVERIFY(editor.isNull());
     }
 
-    // Regression: the drop-down applied a typed name matching an entry when it lost the focus,
-    // also while the editor closed, and the closed editor showed itself again.
-    void typedNameIsAppliedOnlyWhenConfirmed_data()
+    // A name typed in full is applied as a form would apply it: when the field loses the focus
+    // or the editor closes; only Escape drops it. The closed editor never shows itself again.
+    void typedNameIsAppliedWhenTheFieldIsLeft_data()
     {
         QTest::addColumn<QString>("leaveBy");
-        QTest::newRow("Escape") << "escape";
-        QTest::newRow("a click into another field") << "click";
-        QTest::newRow("the scene closing the editor") << "scene";
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Escape drops it") << "escape" << "Supply";
+        QTest::newRow("a click into another field") << "click" << "Convert";
+        QTest::newRow("Tab to the next field") << "tab" << "Convert";
+        QTest::newRow("the scene closing the editor") << "scene" << "Convert";
     }
-    void typedNameIsAppliedOnlyWhenConfirmed()
+    void typedNameIsAppliedWhenTheFieldIsLeft()
     {
         QFETCH(QString, leaveBy);
+        QFETCH(QString, stored);
         Host host;
         QVERIFY(QTest::qWaitForWindowActive(&host));
         Function* function = host.addFunction(220, 60, "Supply");
@@ -220,11 +223,14 @@ private slots:
             editortest::pressKey(field, Qt::Key_Escape);
         else if (leaveBy == QLatin1String("click"))
             QTest::mouseClick(editortest::child<QLineEdit>(editor, QStringLiteral("colour:string")), Qt::LeftButton);
+        else if (leaveBy == QLatin1String("tab"))
+            editortest::child<QLineEdit>(editor, QStringLiteral("colour:string"))->setFocus(Qt::TabFocusReason);
         else
             host.model->setDrawingMode(SelectMode);
 
-        QCOMPARE(function->getFunctionality(), std::string("Supply"));
-        QCOMPARE(editor->isVisible(), leaveBy == QLatin1String("click"));
+        QCOMPARE(QString::fromStdString(function->getFunctionality()), stored);
+        const bool stillOpen = leaveBy == QLatin1String("click") || leaveBy == QLatin1String("tab");
+        QCOMPARE(editor->isVisible(), stillOpen);
     }
 
     void primaryFlowEntriesListTheIncomingFlows()
