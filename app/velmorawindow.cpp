@@ -466,11 +466,13 @@ void VelmoraWindow::closeEvent(QCloseEvent* e)
     const QMessageBox::StandardButton answer = QMessageBox::question(
         this, tr("File modified"), tr("Save the changes to \"%1\" before closing?").arg(shownName),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-    if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !saveDocument())) {
-        e->ignore();
+    // Anything but Discard or a save that succeeded keeps the window: a box closed by its
+    // title bar loses nothing.
+    if (answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveDocument())) {
+        e->accept();
         return;
     }
-    e->accept();
+    e->ignore();
 }
 
 void VelmoraWindow::fileConfigure()

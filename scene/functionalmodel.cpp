@@ -174,9 +174,11 @@ void FunctionalModel::removeFunction(Function* function)
             m_flowPreview->update();
     }
     m_functionsOffTheirBoxes.erase(function);
+    // While an edit is recorded the function is kept, out of the scene, for the undo history;
+    // otherwise it is deleted here.
+    const bool kept = recording() != nullptr;
     libQuend::FunctionalModel::removeFunction(function);
-    // Kept, out of the scene, while the undo history may bring it back.
-    if (isDetached(function))
+    if (kept)
         placeInScene(function, false);
     settleFlows();
 }
@@ -258,8 +260,9 @@ void FunctionalModel::removeFlow(Flow* flow)
         previous->removeOutputFlow(flow);
     if (libQuend::Function* next = flow->getNextFunction())
         next->removeInputFlow(flow);
+    const bool kept = recording() != nullptr;
     libQuend::FunctionalModel::removeFlow(flow);
-    if (isDetached(flow))
+    if (kept)
         placeInScene(flow, false);
     settleFlows();
 }
@@ -270,8 +273,9 @@ void FunctionalModel::removeTextBox(TextBox* box)
         return;
     EditScope edit(this, EditKind::Delete);
     emit closeEditWidget();
+    const bool kept = recording() != nullptr;
     libQuend::FunctionalModel::removeTextBox(box);
-    if (isDetached(box))
+    if (kept)
         placeInScene(box, false);
 }
 

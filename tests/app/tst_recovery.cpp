@@ -105,8 +105,10 @@ private slots:
         }
         QCOMPARE(RecoveryStore::orphaned().size(), 1);
 
-        ModalAnswerer restore(QMessageBox::Open);
-        QCOMPARE(VelmoraApp::offerRecovery(), 1);
+        {
+            ModalAnswerer restore(QMessageBox::Open);
+            QCOMPARE(VelmoraApp::offerRecovery(), 1);
+        }
         const QList<VelmoraWindow*> windows = topLevelWidgetsOf<VelmoraWindow>();
         QCOMPARE(windows.size(), 1);
         VelmoraWindow* window = windows.first();

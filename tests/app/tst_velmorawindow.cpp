@@ -198,14 +198,14 @@ private slots:
         QCOMPARE(entries(findMenu(window, "File")),
                  (QStringList{"New", "Open...", "Open Recent File", "Save...", "Save As...", "Export...", "-",
                               "Configure...", "-", "Close", "Quit"}));
-        QCOMPARE(entries(findMenu(window, "Edit")), (QStringList{"Cut", "Copy", "Paste"}));
+        QCOMPARE(entries(findMenu(window, "Edit")), (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste"}));
         QCOMPARE(entries(findMenu(window, "View")),
                  (QStringList{"Zoom In", "Zoom Out", "Reset Zoom", "-", "Show Problems"}));
         QCOMPARE(entries(findMenu(window, "Tools")),
                  (QStringList{"Selection Tool", "Draw Functions", "Draw Flows", "Remove"}));
         QCOMPARE(entries(findMenu(window, "Arrange")), (QStringList{"Arrange Model", "Arrange Selection"}));
         QCOMPARE(entries(findMenu(window, "Window")),
-                 (QStringList{"Resize Workspace...", "-", "Pallet", "Dictionary", "Check"}));
+                 (QStringList{"Resize Workspace...", "Undo History", "-", "Pallet", "Dictionary", "Check"}));
         QCOMPARE(entries(findMenu(window, "Plugins")), (QStringList{"Manage Plugins...", "-"}));
         QCOMPARE(entries(findMenu(window, "Help")), QStringList{"About Velmora"});
     }
@@ -408,9 +408,9 @@ private slots:
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("stays");
 
-        QTest::newRow("unmodified closes without asking") << false << int(QMessageBox::No) << false << false;
-        QTest::newRow("modified, answered No, stays open") << true << int(QMessageBox::No) << true << true;
-        QTest::newRow("modified, answered Yes, closes") << true << int(QMessageBox::Yes) << true << false;
+        QTest::newRow("unmodified closes without asking") << false << int(QMessageBox::Cancel) << false << false;
+        QTest::newRow("modified, answered Cancel, stays open") << true << int(QMessageBox::Cancel) << true << true;
+        QTest::newRow("modified, answered Discard, closes") << true << int(QMessageBox::Discard) << true << false;
     }
 
     void closingAsksOnlyWhenModified()
@@ -428,8 +428,7 @@ private slots:
         QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        const QString question = "File modified|The file you are currently editing has been changed. "
-                                 "Do you still wish to close?";
+        const QString question = "File modified|Save the changes to \"Untitled\" before closing?";
         QCOMPARE(answerer.seen(), asked ? QStringList{question} : QStringList{});
         QCOMPARE(!window.isNull(), stays);
         if (stays) {
@@ -439,7 +438,7 @@ private slots:
         }
     }
 
-    void quitAsksEachModifiedWindowAndStopsAtTheFirstNo()
+    void quitAsksEachModifiedWindowAndStopsAtTheFirstCancel()
     {
         QPointer<VelmoraWindow> plain = showNewWindow();
         QPointer<VelmoraWindow> first = showNewWindow();
@@ -448,7 +447,7 @@ private slots:
         second->setModified(true);
 
         {
-            ModalAnswerer answerer(QMessageBox::No);
+            ModalAnswerer answerer(QMessageBox::Cancel);
             findAction(plain, "Quit")->trigger();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             // Whichever modified window came first refused; the other was never reached.
@@ -457,7 +456,7 @@ private slots:
             QVERIFY(second && second->isVisible());
         }
         {
-            ModalAnswerer answerer(QMessageBox::Yes);
+            ModalAnswerer answerer(QMessageBox::Discard);
             findAction(first, "Quit")->trigger();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCOMPARE(answerer.seen().size(), 2);

@@ -331,8 +331,8 @@ private slots:
         QCOMPARE(window->currentFileName(), expected);
         QVERIFY(!window->isWindowModified());
         QVERIFY(window->windowTitle().contains(QFileInfo(expected).fileName()));
-        // Saving does not touch the recent files.
-        QVERIFY(QSettings().value("recentfiles.1").toString().isEmpty());
+        // Save As lists the file it wrote first among the recent files.
+        QCOMPARE(QSettings().value("recentfiles.1").toString(), expected);
     }
 
     void unreadableFileWarnsAndLeavesAnEmptyUntitledWindow()
@@ -347,7 +347,8 @@ private slots:
         QVERIFY(window->getModel()->functionItems().isEmpty());
     }
 
-    void refusedFileStillTakesItsNameAndIsUnmodified()
+    // What was read stays, but never as that file: a save must not overwrite it with a part.
+    void refusedFileStaysUntitledModifiedAndOutOfTheRecentFiles()
     {
         ModalAnswerer answerer;
         answerer.answer(pressOk);
@@ -356,9 +357,10 @@ private slots:
         QCOMPARE(answerer.texts.size(), 1);
         QVERIFY(answerer.texts.first().startsWith("Velmora|Parse error at line 6"));
         QCOMPARE(window->getModel()->functionItems().size(), 1);
-        QCOMPARE(window->currentFileName(), path);
-        QVERIFY(!window->isWindowModified());
-        QCOMPARE(QSettings().value("recentfiles.1").toString(), path);
+        QCOMPARE(window->currentFileName(), QStringLiteral("Untitled"));
+        QVERIFY(window->isWindowModified());
+        QVERIFY(QSettings().value("recentfiles.1").toString() != path);
+        window->setModified(false);
     }
 
     void recentFilesShiftAndDropTheOldest()

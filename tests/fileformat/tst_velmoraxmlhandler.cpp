@@ -309,16 +309,13 @@ private slots:
 
     void growingToFitTheLabelNeverMakesAFileThatLosesAFunction()
     {
-        // Painting fits a box to its label; with a neighbour close by the box stops at it.
+        // The scene fits a box to its label; with a neighbour close by the box stops at it.
         Loaded loaded;
         Function* grown = loaded.model->addFunction(libQuend::Point(0, 0));
         Function* below = loaded.model->addFunction(libQuend::Point(0, 50));
         QVERIFY(grown && below);
-        grown->setFunctionality("a label far too long for eighty units, so that the box grows when it is painted");
-        QImage image(400, 200, QImage::Format_ARGB32);
-        QPainter painter(&image);
-        loaded.model->render(&painter);
-        painter.end();
+        grown->setFunctionality("a label far too long for eighty units, so that the box grows when it is fitted");
+        loaded.model->fitToLabel(grown);
         QCOMPARE(grown->getHeight(), 50.0f);
         QVERIFY(!grown->getRect().overlaps(below->getRect()));
 

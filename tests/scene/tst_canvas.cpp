@@ -221,7 +221,8 @@ private slots:
         QVERIFY(window.model->getFlows().empty());
     }
 
-    void resizingReportsTheVisibleSceneSizeToTheModel()
+    // The workspace is the model's own: the view's size never changes what is saved.
+    void resizingTheViewLeavesTheWorkspaceAlone()
     {
         RecordingWindow window;
         Canvas* canvas = window.canvas;
@@ -231,17 +232,15 @@ private slots:
         canvas->zoomIn();
         canvas->resize(360, 240);
         QCoreApplication::sendPostedEvents();
-        const QRectF visible = canvas->mapToScene(canvas->rect()).boundingRect();
-        QCOMPARE(window.model->getWidth(), float(visible.width()));
-        QCOMPARE(window.model->getHeight(), float(visible.height()));
-        QVERIFY(window.model->getWidth() < 360);
+        QCOMPARE(window.model->getWidth(), 500.0f);
+        QCOMPARE(window.model->getHeight(), 500.0f);
         QCOMPARE(window.model->sceneRect(), QRectF(0, 0, 500, 500));
 
         QGraphicsScene plain;
         canvas->setScene(&plain); // not a model: nothing to tell
         canvas->resize(200, 200);
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(window.model->getWidth(), float(visible.width()));
+        QCOMPARE(window.model->getWidth(), 500.0f);
         canvas->setScene(nullptr);
     }
 };

@@ -524,6 +524,8 @@ private slots:
         flow->setTextMovable(true);
         scenetest::renderScene(&model);
         flow->getTextItem()->setPos(flow->mapFromScene(QPointF(200, 300)));
+        // What the scene does when the drag of the description ends.
+        flow->keepTextWhereShown();
         scenetest::renderScene(&model);
         QCOMPARE(toQt(flow->getTextPosition()), QPointF(200, 300));
 

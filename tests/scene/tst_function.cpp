@@ -270,6 +270,8 @@ private slots:
         chain.out->setName("Rotational Mechanical Energy");
         chain.subject->setPrimaryInputFlow(chain.in);
         const float widthBefore = chain.subject->getWidth();
+        // The scene fits a box to its label where the label changes (an edit ends, a load).
+        chain.model.fitToLabel(chain.subject);
         scenetest::renderScene(&chain.model);
 
         QVERIFY(chain.subject->getWidth() > widthBefore || chain.subject->getHeight() > 40);

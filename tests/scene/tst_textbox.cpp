@@ -222,14 +222,15 @@ private slots:
         QVERIFY(!box->getTextItem().document()->resource(QTextDocument::StyleSheetResource, QUrl(css.fileName())).isValid());
     }
 
-    void removingATextBoxDeletesIt()
+    // With an undo history the box is kept out of the scene, so undo can bring it back.
+    void removingATextBoxTakesItOutOfTheScene()
     {
         scenetest::RecordingWindow window;
         TextBox* box = window.model->addTextBox(QPointF(100, 100));
         QPointer<QObject> watch(box);
         window.modifiedCalls.clear();
         window.model->removeTextBox(box);
-        QVERIFY(watch.isNull());
+        QVERIFY(watch.isNull() || !box->scene());
         QVERIFY(window.model->getTextBoxes().empty());
         QCOMPARE(window.modifiedCalls, QList<bool>{true});
     }
