@@ -162,6 +162,10 @@ void VelmoraWindow::updateModifiedMark()
 
 VelmoraWindow::~VelmoraWindow()
 {
+    // The history goes while this window is whole: clearing it signals the Undo and Redo texts.
+    m_undoStack->disconnect(this);
+    delete m_undoStack;
+    m_undoStack = nullptr;
     // The scene goes first: unloading its plugins may still reach this window's docks and
     // menus through the host services.
     // A window that closes took its decision about its changes: the copy is not needed.
