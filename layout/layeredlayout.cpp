@@ -2,6 +2,8 @@
 
 #include <gvc.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -42,12 +44,26 @@ struct Placed
     double top = 0; // downwards, when dot placed the boxes
 };
 
+// A Graphviz context with dot's layout and nothing else. The context gvContext() makes loads
+// every installed plugin, the Pango text measurer among them, which keeps a pointer to the
+// last font name across graphs and reads it after the graph that owned it is freed; the boxes'
+// fields hold no text, so Graphviz's own estimate measures them as well.
+GVC_t* dotContext()
+{
+    static void* const plugin = dlopen(VELMORA_GRAPHVIZ_PLUGIN_DIR "/libgvplugin_dot_layout.so.6", RTLD_NOW | RTLD_LOCAL);
+    static void* const library = plugin ? dlsym(plugin, "gvplugin_dot_layout_LTX_library") : nullptr;
+    if (!library)
+        return nullptr;
+    lt_symlist_t builtins[] = {{"gvplugin_dot_layout_LTX_library", library}, {nullptr, nullptr}};
+    return gvContextPlugins(builtins, 0);
+}
+
 // Runs dot on the boxes; fills rank and vertical centre of each. False on failure.
 bool runDot(const std::vector<LayeredLayout::Node>& nodes, const std::vector<LayeredLayout::Edge>& edges,
             std::vector<Placed>& placed)
 {
     std::lock_guard<std::mutex> guard(graphvizLock);
-    GVC_t* context = gvContext();
+    GVC_t* context = dotContext();
     if (!context)
         return false;
     Agraph_t* graph = agopen(const_cast<char*>("arrange"), Agdirected, nullptr);
