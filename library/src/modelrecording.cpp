@@ -203,8 +203,11 @@ void FunctionalModel::noteTextBoxList()
 
 void FunctionalModel::noteWorkspace()
 {
-    if (recordingOpen() && !m_recording->m_workspace)
-        m_recording->m_workspace.emplace().before = ChangeRecord::Workspace{m_width, m_height};
+    if (!recordingOpen() || m_recording->m_workspace)
+        return;
+    // Built whole: clang cannot default-construct a nested aggregate with member initialisers here.
+    const ChangeRecord::Workspace now{m_width, m_height};
+    m_recording->m_workspace.emplace(ChangeRecord::Both<ChangeRecord::Workspace>{now, now});
 }
 
 void FunctionalModel::stopRecording()
