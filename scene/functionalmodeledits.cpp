@@ -217,16 +217,17 @@ void FunctionalModel::fitToLabel(Function* function)
 
 void FunctionalModel::fitLabelsTouchedBy(const libQuend::ChangeRecord& record)
 {
-    std::unordered_set<libQuend::Function*> functions(record.functions().begin(), record.functions().end());
+    // The functions the edit touched and those at the ends of the flows it touched, in the order
+    // the edit reached them (so the same edit grows the same boxes in the same order), copied
+    // first because growing notes more elements in the record.
+    std::vector<libQuend::Function*> functions(record.functions());
     for (libQuend::Flow* flow : record.flows()) {
-        if (flow->getPreviousFunction())
-            functions.insert(flow->getPreviousFunction());
-        if (flow->getNextFunction())
-            functions.insert(flow->getNextFunction());
+        functions.push_back(flow->getPreviousFunction());
+        functions.push_back(flow->getNextFunction());
     }
-    // In list order, so that the same edit grows the same boxes in the same order.
-    for (libQuend::Function* element : getFunctions()) {
-        if (functions.count(element))
+    std::unordered_set<libQuend::Function*> fitted;
+    for (libQuend::Function* element : functions) {
+        if (element && fitted.insert(element).second)
             fitToLabel(dynamic_cast<Function*>(element));
     }
     settleFlows();

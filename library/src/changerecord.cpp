@@ -1,5 +1,9 @@
 #include "libQuend/changerecord.h"
 
+#include "libQuend/flow.h"
+#include "libQuend/function.h"
+#include "libQuend/textbox.h"
+
 namespace libQuend {
 
 ChangeRecord::ChangeRecord() = default;
@@ -59,6 +63,95 @@ void mergeList(std::optional<Both>& into, std::optional<Both>& later)
 }
 
 } // namespace
+
+ChangeRecord::FunctionGeometry ChangeRecord::geometryOf(const Function& function)
+{
+    return FunctionGeometry{function.m_registered, function.m_position, function.m_width, function.m_height,
+                            function.m_inputs, function.m_outputs};
+}
+
+ChangeRecord::FunctionProperties ChangeRecord::propertiesOf(const Function& function)
+{
+    return FunctionProperties{function.m_functionality, function.m_primaryInput, function.m_attributes};
+}
+
+void ChangeRecord::apply(const FunctionGeometry& geometry, Function& function)
+{
+    function.m_registered = geometry.registered;
+    function.m_position = geometry.position;
+    function.m_width = geometry.width;
+    function.m_height = geometry.height;
+    function.m_inputs = geometry.registered ? geometry.inputs : std::list<Flow*>();
+    function.m_outputs = geometry.registered ? geometry.outputs : std::list<Flow*>();
+}
+
+void ChangeRecord::apply(const FunctionProperties& properties, Function& function)
+{
+    function.m_functionality = properties.functionality;
+    function.m_primaryInput = properties.primaryInput;
+    function.m_attributes = properties.attributes;
+}
+
+ChangeRecord::FlowGeometry ChangeRecord::geometryOf(const Flow& flow)
+{
+    return FlowGeometry{flow.m_registered,  flow.m_previous,      flow.m_next,       flow.m_previousPoint,
+                        flow.m_nextPoint,   flow.m_points,        flow.m_routedFrom, flow.m_routedTo,
+                        flow.m_routedManual, flow.m_routeValid,   flow.m_polylineGiven, flow.m_textPosition};
+}
+
+ChangeRecord::FlowProperties ChangeRecord::propertiesOf(const Flow& flow)
+{
+    return FlowProperties{flow.m_type,        flow.m_name,         flow.m_description, flow.m_displayText,
+                          flow.m_textMovable, flow.m_manualAdjust, flow.m_attributes};
+}
+
+void ChangeRecord::apply(const FlowGeometry& geometry, Flow& flow)
+{
+    flow.m_registered = geometry.registered;
+    flow.m_previous = geometry.registered ? geometry.previous : nullptr;
+    flow.m_next = geometry.registered ? geometry.next : nullptr;
+    flow.m_previousPoint = geometry.previousPoint;
+    flow.m_nextPoint = geometry.nextPoint;
+    flow.m_points = geometry.points;
+    flow.m_routedFrom = geometry.routedFrom;
+    flow.m_routedTo = geometry.routedTo;
+    flow.m_routedManual = geometry.routedManual;
+    flow.m_routeValid = geometry.routeValid;
+    flow.m_polylineGiven = geometry.polylineGiven;
+    flow.m_textPosition = geometry.textPosition;
+}
+
+void ChangeRecord::apply(const FlowProperties& properties, Flow& flow)
+{
+    flow.m_type = properties.type;
+    flow.m_name = properties.name;
+    flow.m_description = properties.description;
+    flow.m_displayText = properties.displayText;
+    flow.m_textMovable = properties.textMovable;
+    flow.m_manualAdjust = properties.manualAdjust;
+    flow.m_attributes = properties.attributes;
+}
+
+ChangeRecord::TextBoxGeometry ChangeRecord::geometryOf(const TextBox& box, bool listed)
+{
+    return TextBoxGeometry{listed, box.m_position};
+}
+
+ChangeRecord::TextBoxProperties ChangeRecord::propertiesOf(const TextBox& box)
+{
+    return TextBoxProperties{box.m_html, box.m_attributes};
+}
+
+void ChangeRecord::apply(const TextBoxGeometry& geometry, TextBox& box)
+{
+    box.m_position = geometry.position;
+}
+
+void ChangeRecord::apply(const TextBoxProperties& properties, TextBox& box)
+{
+    box.m_html = properties.html;
+    box.m_attributes = properties.attributes;
+}
 
 bool ChangeRecord::isEmpty() const
 {

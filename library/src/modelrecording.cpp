@@ -81,13 +81,7 @@ void FunctionalModel::noteJoining(Function* function)
     auto* entry = entryFor(m_recording->m_functions, m_recording->m_functionOrder, function, added);
     if (!added)
         return;
-    auto& g = entry->before;
-    g.registered = function->m_registered;
-    g.position = function->m_position;
-    g.width = function->m_width;
-    g.height = function->m_height;
-    g.inputs = function->m_inputs;
-    g.outputs = function->m_outputs;
+    entry->before = ChangeRecord::geometryOf(*function);
 }
 
 void FunctionalModel::noteProperties(Function* function)
@@ -98,8 +92,7 @@ void FunctionalModel::noteProperties(Function* function)
     auto& entry = m_recording->m_functions.at(function);
     if (entry.propertiesBefore)
         return;
-    entry.propertiesBefore = std::make_unique<ChangeRecord::FunctionProperties>(
-        ChangeRecord::FunctionProperties{function->m_functionality, function->m_primaryInput, function->m_attributes});
+    entry.propertiesBefore = std::make_unique<ChangeRecord::FunctionProperties>(ChangeRecord::propertiesOf(*function));
 }
 
 void FunctionalModel::noteGeometry(Flow* flow)
@@ -116,19 +109,7 @@ void FunctionalModel::noteJoining(Flow* flow)
     auto* entry = entryFor(m_recording->m_flows, m_recording->m_flowOrder, flow, added);
     if (!added)
         return;
-    auto& g = entry->before;
-    g.registered = flow->m_registered;
-    g.previous = flow->m_previous;
-    g.next = flow->m_next;
-    g.previousPoint = flow->m_previousPoint;
-    g.nextPoint = flow->m_nextPoint;
-    g.points = flow->m_points;
-    g.routedFrom = flow->m_routedFrom;
-    g.routedTo = flow->m_routedTo;
-    g.routedManual = flow->m_routedManual;
-    g.routeValid = flow->m_routeValid;
-    g.polylineGiven = flow->m_polylineGiven;
-    g.textPosition = flow->m_textPosition;
+    entry->before = ChangeRecord::geometryOf(*flow);
 }
 
 void FunctionalModel::noteProperties(Flow* flow)
@@ -139,9 +120,7 @@ void FunctionalModel::noteProperties(Flow* flow)
     auto& entry = m_recording->m_flows.at(flow);
     if (entry.propertiesBefore)
         return;
-    entry.propertiesBefore = std::make_unique<ChangeRecord::FlowProperties>(
-        ChangeRecord::FlowProperties{flow->m_type, flow->m_name, flow->m_description, flow->m_displayText,
-                                     flow->m_textMovable, flow->m_manualAdjust, flow->m_attributes});
+    entry.propertiesBefore = std::make_unique<ChangeRecord::FlowProperties>(ChangeRecord::propertiesOf(*flow));
 }
 
 void FunctionalModel::noteGeometry(TextBox* box)
@@ -158,8 +137,8 @@ void FunctionalModel::noteJoining(TextBox* box)
     auto* entry = entryFor(m_recording->m_textBoxes, m_recording->m_textBoxOrder, box, added);
     if (!added)
         return;
-    entry->before.registered = std::find(m_textBoxes.begin(), m_textBoxes.end(), box) != m_textBoxes.end();
-    entry->before.position = box->m_position;
+    const bool listed = std::find(m_textBoxes.begin(), m_textBoxes.end(), box) != m_textBoxes.end();
+    entry->before = ChangeRecord::geometryOf(*box, listed);
 }
 
 void FunctionalModel::noteProperties(TextBox* box)
@@ -169,8 +148,7 @@ void FunctionalModel::noteProperties(TextBox* box)
     noteGeometry(box);
     auto& entry = m_recording->m_textBoxes.at(box);
     if (!entry.propertiesBefore)
-        entry.propertiesBefore =
-            std::make_unique<ChangeRecord::TextBoxProperties>(ChangeRecord::TextBoxProperties{box->m_html, box->m_attributes});
+        entry.propertiesBefore = std::make_unique<ChangeRecord::TextBoxProperties>(ChangeRecord::propertiesOf(*box));
 }
 
 void FunctionalModel::noteProperties(FunctionalModelItem* element)
@@ -216,43 +194,20 @@ void FunctionalModel::stopRecording()
     if (!record)
         return;
     for (auto& [function, entry] : record->m_functions) {
-        auto& g = entry.after;
-        g.registered = function->m_registered;
-        g.position = function->m_position;
-        g.width = function->m_width;
-        g.height = function->m_height;
-        g.inputs = function->m_inputs;
-        g.outputs = function->m_outputs;
+        entry.after = ChangeRecord::geometryOf(*function);
         if (entry.propertiesBefore)
-            entry.propertiesAfter = std::make_unique<ChangeRecord::FunctionProperties>(ChangeRecord::FunctionProperties{
-                function->m_functionality, function->m_primaryInput, function->m_attributes});
+            entry.propertiesAfter = std::make_unique<ChangeRecord::FunctionProperties>(ChangeRecord::propertiesOf(*function));
     }
     for (auto& [flow, entry] : record->m_flows) {
-        auto& g = entry.after;
-        g.registered = flow->m_registered;
-        g.previous = flow->m_previous;
-        g.next = flow->m_next;
-        g.previousPoint = flow->m_previousPoint;
-        g.nextPoint = flow->m_nextPoint;
-        g.points = flow->m_points;
-        g.routedFrom = flow->m_routedFrom;
-        g.routedTo = flow->m_routedTo;
-        g.routedManual = flow->m_routedManual;
-        g.routeValid = flow->m_routeValid;
-        g.polylineGiven = flow->m_polylineGiven;
-        g.textPosition = flow->m_textPosition;
+        entry.after = ChangeRecord::geometryOf(*flow);
         if (entry.propertiesBefore)
-            entry.propertiesAfter = std::make_unique<ChangeRecord::FlowProperties>(
-                ChangeRecord::FlowProperties{flow->m_type, flow->m_name, flow->m_description, flow->m_displayText,
-                                             flow->m_textMovable, flow->m_manualAdjust, flow->m_attributes});
+            entry.propertiesAfter = std::make_unique<ChangeRecord::FlowProperties>(ChangeRecord::propertiesOf(*flow));
     }
     std::unordered_set<const TextBox*> listed(m_textBoxes.begin(), m_textBoxes.end());
     for (auto& [box, entry] : record->m_textBoxes) {
-        entry.after.registered = listed.count(box) > 0;
-        entry.after.position = box->m_position;
+        entry.after = ChangeRecord::geometryOf(*box, listed.count(box) > 0);
         if (entry.propertiesBefore)
-            entry.propertiesAfter = std::make_unique<ChangeRecord::TextBoxProperties>(
-                ChangeRecord::TextBoxProperties{box->m_html, box->m_attributes});
+            entry.propertiesAfter = std::make_unique<ChangeRecord::TextBoxProperties>(ChangeRecord::propertiesOf(*box));
     }
     if (record->m_functionList)
         record->m_functionList->after = toVector(m_functions);
@@ -285,22 +240,9 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
     for (Function* function : record.m_functionOrder) {
         const auto& entry = record.m_functions.at(function);
         const auto& g = after ? entry.after : entry.before;
-        function->m_registered = g.registered;
-        function->m_position = g.position;
-        function->m_width = g.width;
-        function->m_height = g.height;
-        function->m_inputs = g.inputs;
-        function->m_outputs = g.outputs;
-        if (!g.registered) {
-            // Out of the model nothing may lead back into it.
-            function->m_inputs.clear();
-            function->m_outputs.clear();
-        }
-        if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore) {
-            function->m_functionality = p->functionality;
-            function->m_primaryInput = p->primaryInput;
-            function->m_attributes = p->attributes;
-        }
+        ChangeRecord::apply(g, *function);
+        if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore)
+            ChangeRecord::apply(*p, *function);
         m_index->remove(function);
         if (g.registered) {
             m_index->insert(function, function->getRect());
@@ -315,29 +257,9 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
         const auto& entry = record.m_flows.at(flow);
         const auto& g = after ? entry.after : entry.before;
         flowGeometryAboutToChange(flow);
-        flow->m_registered = g.registered;
-        flow->m_previous = g.previous;
-        flow->m_next = g.next;
-        flow->m_previousPoint = g.previousPoint;
-        flow->m_nextPoint = g.nextPoint;
-        flow->m_points = g.points;
-        flow->m_routedFrom = g.routedFrom;
-        flow->m_routedTo = g.routedTo;
-        flow->m_routedManual = g.routedManual;
-        flow->m_routeValid = g.routeValid;
-        flow->m_polylineGiven = g.polylineGiven;
-        flow->m_textPosition = g.textPosition;
-        if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore) {
-            flow->m_type = p->type;
-            flow->m_name = p->name;
-            flow->m_description = p->description;
-            flow->m_displayText = p->displayText;
-            flow->m_textMovable = p->textMovable;
-            flow->m_manualAdjust = p->manualAdjust;
-            flow->m_attributes = p->attributes;
-        }
-        if (!g.registered)
-            flow->m_previous = flow->m_next = nullptr;
+        ChangeRecord::apply(g, *flow);
+        if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore)
+            ChangeRecord::apply(*p, *flow);
         m_router->forget(flow);
         m_pendingSet.erase(flow);
         if (g.registered) {
@@ -352,11 +274,9 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
     for (TextBox* box : record.m_textBoxOrder) {
         const auto& entry = record.m_textBoxes.at(box);
         const auto& g = after ? entry.after : entry.before;
-        box->m_position = g.position;
-        if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore) {
-            box->m_html = p->html;
-            box->m_attributes = p->attributes;
-        }
+        ChangeRecord::apply(g, *box);
+        if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore)
+            ChangeRecord::apply(*p, *box);
         if (listed.count(box))
             m_detached.erase(box);
         else

@@ -137,6 +137,21 @@ private:
         bool operator==(const Workspace& o) const { return width == o.width && height == o.height; }
     };
 
+    // What an element holds now, and putting it back. An element put back out of the model
+    // keeps no link into it.
+    static FunctionGeometry geometryOf(const Function& function);
+    static FunctionProperties propertiesOf(const Function& function);
+    static void apply(const FunctionGeometry& geometry, Function& function);
+    static void apply(const FunctionProperties& properties, Function& function);
+    static FlowGeometry geometryOf(const Flow& flow);
+    static FlowProperties propertiesOf(const Flow& flow);
+    static void apply(const FlowGeometry& geometry, Flow& flow);
+    static void apply(const FlowProperties& properties, Flow& flow);
+    static TextBoxGeometry geometryOf(const TextBox& box, bool listed);
+    static TextBoxProperties propertiesOf(const TextBox& box);
+    static void apply(const TextBoxGeometry& geometry, TextBox& box);
+    static void apply(const TextBoxProperties& properties, TextBox& box);
+
     std::unordered_map<Function*, Entry<FunctionGeometry, FunctionProperties>> m_functions;
     std::unordered_map<Flow*, Entry<FlowGeometry, FlowProperties>> m_flows;
     std::unordered_map<TextBox*, Entry<TextBoxGeometry, TextBoxProperties>> m_textBoxes;

@@ -91,6 +91,7 @@ protected:
     bool m_manualAdjust = false;
 
 private:
+    friend class ChangeRecord;
     friend class Function;
     friend class FunctionalModel;
     friend class Router;

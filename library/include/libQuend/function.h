@@ -56,6 +56,7 @@ public:
     Point getInputPort(const Flow* flow) const;
 
 private:
+    friend class ChangeRecord;
     friend class Flow;
     friend class FunctionalModel;
 

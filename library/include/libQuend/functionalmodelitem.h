@@ -33,6 +33,7 @@ public:
     virtual void sync() {}
 
 protected:
+    friend class ChangeRecord;
     friend class FunctionalModel;
     FunctionalModel* m_model = nullptr;
     Attributes m_attributes;

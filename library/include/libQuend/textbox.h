@@ -26,6 +26,7 @@ public:
     std::string writeXml(unsigned indent, float x, float y) const;
 
 private:
+    friend class ChangeRecord;
     friend class FunctionalModel;
     std::string m_html;
     Point m_position;
