@@ -2,6 +2,7 @@
 // background grid.
 #include "scene/functionalmodel.h"
 
+#include "scene/backgroundgrid.h"
 #include "scene/canvas.h"
 #include "scene/flow.h"
 #include "scene/flowpreview.h"
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSet>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +26,6 @@ namespace {
 const qreal endPointGrabDistance = 4;
 // A FlowMode release further than this from its press (on either axis) ends the flow.
 const int clickOrDragThreshold = 5;
-const int gridSpacing = 10;
-const QColor gridColour(200, 200, 200, 255);
 const QColor removeMark(255, 0, 0, 150);
 
 qreal distance(const libQuend::Point& a, const QPointF& b)
@@ -273,27 +271,8 @@ void FunctionalModel::removeSelectedItems()
 
 void FunctionalModel::drawBackground(QPainter* painter, const QRectF& rect)
 {
-    if (!m_gridShown)
-        return;
-
-    QPen pen(gridColour);
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-
-    QVarLengthArray<QLineF, 256> lines;
-    int x = int(rect.left());
-    while (x % gridSpacing != 0)
-        ++x;
-    for (; x < rect.left() + rect.width(); x += gridSpacing)
-        lines.append(QLineF(x, rect.top(), x, rect.bottom()));
-
-    int y = int(rect.top());
-    while (y % gridSpacing != 0)
-        ++y;
-    for (; y < rect.top() + rect.height(); y += gridSpacing)
-        lines.append(QLineF(rect.left(), y, rect.right(), y));
-
-    painter->drawLines(lines.constData(), int(lines.size()));
+    if (m_gridShown)
+        BackgroundGrid::draw(painter, rect);
 }
 
 void FunctionalModel::handleInitialFlowClick(const QPointF& p)
