@@ -2,15 +2,20 @@
 
 #include "scene/functionalmodel.h"
 
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -31,25 +36,98 @@ void Canvas::setUp(QGraphicsScene* scene)
     show();
 }
 
+qreal Canvas::zoom() const
+{
+    return transform().m11();
+}
+
+void Canvas::setZoom(qreal zoom, const QPointF& anchor)
+{
+    if (!std::isfinite(zoom))
+        return;
+    zoom = std::clamp(zoom, MinimumZoom, MaximumZoom);
+    const qreal before = this->zoom();
+    if (zoom == before)
+        return;
+    const QPointF anchored = mapToScene(anchor.toPoint());
+    setTransform(QTransform::fromScale(zoom, zoom));
+    // Scrolls by what the anchored point drifted, so it stays under the pointer.
+    const QPointF drift = mapFromScene(anchored) - anchor;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + int(std::lround(drift.x())));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(drift.y())));
+    emit zoomChanged(zoom);
+}
+
+void Canvas::setZoom(qreal zoom)
+{
+    setZoom(zoom, QRectF(viewport()->rect()).center());
+}
+
 void Canvas::zoomIn()
 {
-    scale(ZoomStep, ZoomStep);
+    setZoom(zoom() * ZoomStep);
 }
 
 void Canvas::zoomOut()
 {
-    scale(1 / ZoomStep, 1 / ZoomStep);
+    setZoom(zoom() / ZoomStep);
 }
 
 void Canvas::resetZoom()
 {
-    resetTransform();
+    setZoom(1.0);
+}
+
+void Canvas::fitModel()
+{
+    QGraphicsScene* shown = scene();
+    const QRectF elements = shown ? shown->itemsBoundingRect() : QRectF();
+    if (elements.isEmpty()) {
+        resetZoom();
+        return;
+    }
+    const QSizeF room = QSizeF(viewport()->size()) - QSizeF(2 * FitMargin, 2 * FitMargin);
+    if (room.width() <= 0 || room.height() <= 0)
+        return;
+    setZoom(std::min(room.width() / elements.width(), room.height() / elements.height()));
+    centerOn(elements.center());
 }
 
 qreal Canvas::wheelFactor(int delta)
 {
-    const int degrees = delta / 8;
-    return std::max(1.0 + degrees / 360.0, MinimumWheelFactor);
+    return std::pow(WheelNotchFactor, delta / 120.0);
+}
+
+bool Canvas::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture && pinch(static_cast<QNativeGestureEvent*>(event)))
+        return true;
+    return QGraphicsView::viewportEvent(event);
+}
+
+void Canvas::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu key; the pointer's menu comes with Shift and the right button, on the press.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+        emit contextMenuRequested(viewport()->rect().contains(pointer) ? pointer : viewport()->rect().center());
+        event->accept();
+        return;
+    }
+    if (event->modifiers().testFlag(Qt::ShiftModifier)) {
+        event->accept();
+        return;
+    }
+    QGraphicsView::contextMenuEvent(event);
+}
+
+bool Canvas::pinch(QNativeGestureEvent* event)
+{
+    if (event->gestureType() != Qt::ZoomNativeGesture)
+        return false;
+    setZoom(zoom() * (1.0 + event->value()), event->position());
+    event->accept();
+    return true;
 }
 
 void Canvas::keyPressEvent(QKeyEvent* event)
@@ -89,6 +167,12 @@ void Canvas::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    // A plain right click opens an editor in the scene; with Shift it asks for the menu instead.
+    if (event->button() == Qt::RightButton && event->modifiers().testFlag(Qt::ShiftModifier)) {
+        event->accept();
+        emit contextMenuRequested(event->position().toPoint());
+        return;
+    }
     QGraphicsView::mousePressEvent(event);
 }
 
@@ -97,9 +181,7 @@ void Canvas::wheelEvent(QWheelEvent* event)
     m_ctrlHeld = event->modifiers().testFlag(Qt::ControlModifier);
     const QPoint delta = event->angleDelta();
     if (m_ctrlHeld && delta.y() != 0 && std::abs(delta.y()) >= std::abs(delta.x())) {
-        const qreal factor = wheelFactor(delta.y());
-        scale(factor, factor);
-        centerOn(mapToScene(event->position().toPoint()));
+        setZoom(zoom() * wheelFactor(delta.y()), event->position());
         // Zooming only: the standard handling would scroll the view as well.
         event->accept();
         return;

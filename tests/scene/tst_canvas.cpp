@@ -1,5 +1,6 @@
 #include "scenetest.h"
 
+#include "editors/editorwidget.h"
 #include "scene/canvas.h"
 #include "scene/flow.h"
 #include "scene/function.h"
@@ -11,6 +12,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QtTest>
+
+#include <cmath>
 
 using scenetest::RecordingWindow;
 
@@ -90,23 +93,21 @@ private slots:
     {
         QTest::addColumn<int>("delta");
         QTest::addColumn<double>("factor");
-        QTest::newRow("one notch away from the user") << 120 << 1.0416666666666667;
-        QTest::newRow("one notch towards the user") << -120 << 0.9583333333333334;
-        QTest::newRow("eighths of a degree cut toward zero") << 7 << 1.0;
-        // Regression: a huge turn gave a factor of zero or below, collapsing or flipping the view.
-        QTest::newRow("a full turn towards the user") << -2880 << Canvas::MinimumWheelFactor;
-        QTest::newRow("beyond a full turn") << -9600 << Canvas::MinimumWheelFactor;
+        QTest::newRow("one notch away from the user") << 120 << 1.15;
+        QTest::newRow("one notch towards the user") << -120 << 1 / 1.15;
+        QTest::newRow("half a notch of a fine wheel") << 60 << std::sqrt(1.15);
+        QTest::newRow("two notches at once") << 240 << 1.15 * 1.15;
+        QTest::newRow("no turn") << 0 << 1.0;
     }
 
     void wheelFactor()
     {
         QFETCH(int, delta);
         QFETCH(double, factor);
-        QCOMPARE(Canvas::wheelFactor(delta), factor);
-        QVERIFY(Canvas::wheelFactor(delta) > 0);
+        QVERIFY(qFuzzyCompare(Canvas::wheelFactor(delta), factor));
     }
 
-    void theWheelZoomsOnlyWithControl()
+    void theWheelZoomsOnlyWithControlAroundThePointer()
     {
         RecordingWindow window;
         Canvas* canvas = window.canvas;
@@ -114,26 +115,105 @@ private slots:
         canvas->setUp(window.model);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy zoomed(canvas, &Canvas::zoomChanged);
 
         sendWheel(canvas, QPoint(100, 100), -120, Qt::NoModifier);
         QVERIFY(canvas->transform().isIdentity());
         QVERIFY(canvas->verticalScrollBar()->value() > 0);
+        QCOMPARE(zoomed.count(), 0);
 
         canvas->centerOn(1500, 1500);
         const QPoint at(200, 150);
-        const QPointF viewCentre = canvas->viewport()->rect().center();
-        const QPointF centreBefore = canvas->mapToScene(viewCentre.toPoint());
+        const QPointF under = canvas->mapToScene(at);
         sendWheel(canvas, at, 120, Qt::ControlModifier);
-        const qreal factor = 1.0416666666666667;
-        QVERIFY(qFuzzyCompare(canvas->transform().m11(), factor));
-        // Scaled about the view's centre, then centred on the scene point under the pointer.
-        const QPointF expected = centreBefore + (QPointF(at) - viewCentre) / factor;
-        const QPointF centre = canvas->mapToScene(viewCentre.toPoint());
-        QVERIFY2(QLineF(centre, expected).length() < 2,
-                 qPrintable(QString("%1,%2 not %3,%4").arg(centre.x()).arg(centre.y()).arg(expected.x()).arg(expected.y())));
+        QVERIFY(qFuzzyCompare(canvas->zoom(), 1.15));
+        QCOMPARE(zoomed.count(), 1);
+        QVERIFY(qFuzzyCompare(zoomed.last().first().toReal(), 1.15));
+        // The scene point under the pointer stays there, to the pixel.
+        QVERIFY(QLineF(canvas->mapFromScene(under), at).length() <= 1.5);
 
-        sendWheel(canvas, at, -2880, Qt::ControlModifier);
-        QVERIFY(canvas->transform().m11() > 0);
+        sendWheel(canvas, at, -240, Qt::ControlModifier);
+        QVERIFY(qFuzzyCompare(canvas->zoom(), 1 / 1.15));
+        QVERIFY(QLineF(canvas->mapFromScene(under), at).length() <= 1.5);
+    }
+
+    // Regression: zooming out had no end, and far out one repaint took seconds.
+    void theZoomStaysWithinItsBounds_data()
+    {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<double>("bound");
+        QTest::newRow("wheel out far") << -120 << Canvas::MinimumZoom;
+        QTest::newRow("wheel in far") << 120 << Canvas::MaximumZoom;
+        QTest::newRow("one huge turn out") << -120 * 200 << Canvas::MinimumZoom;
+    }
+
+    void theZoomStaysWithinItsBounds()
+    {
+        QFETCH(int, delta);
+        QFETCH(double, bound);
+        RecordingWindow window;
+        Canvas* canvas = window.canvas;
+        for (int i = 0; i < 100; ++i)
+            sendWheel(canvas, QPoint(50, 50), delta, Qt::ControlModifier);
+        QVERIFY(qFuzzyCompare(canvas->zoom(), bound));
+        QSignalSpy zoomed(canvas, &Canvas::zoomChanged);
+        sendWheel(canvas, QPoint(50, 50), delta, Qt::ControlModifier);
+        delta < 0 ? canvas->zoomOut() : canvas->zoomIn();
+        QVERIFY(qFuzzyCompare(canvas->zoom(), bound));
+        QCOMPARE(zoomed.count(), 0);
+        canvas->setZoom(qQNaN());
+        QVERIFY(qFuzzyCompare(canvas->zoom(), bound));
+    }
+
+    void fitModelShowsEveryElementAndActualSizeReturns()
+    {
+        RecordingWindow window;
+        Canvas* canvas = window.canvas;
+        window.model->resize(QSizeF(6000, 4000));
+        window.model->addFunction(libQuend::Point(100, 80));
+        window.model->addFunction(libQuend::Point(5200, 3500));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        canvas->fitModel();
+        QVERIFY(canvas->zoom() < 0.2);
+        const QRect shown = canvas->viewport()->rect();
+        for (const Function* function : window.model->functionItems()) {
+            const QRect box = canvas->mapFromScene(function->sceneBoundingRect()).boundingRect();
+            QVERIFY2(shown.contains(box), qPrintable(QStringLiteral("%1,%2").arg(box.x()).arg(box.y())));
+        }
+        canvas->resetZoom();
+        QVERIFY(canvas->transform().isIdentity());
+
+        // An empty model fits at actual size.
+        RecordingWindow empty;
+        empty.canvas->zoomIn();
+        empty.canvas->fitModel();
+        QCOMPARE(empty.canvas->zoom(), 1.0);
+    }
+
+    void shiftRightClickAsksForTheMenuAndOpensNoEditor()
+    {
+        RecordingWindow window;
+        Canvas* canvas = window.canvas;
+        window.model->addFunction(libQuend::Point(40, 40));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy asked(canvas, &Canvas::contextMenuRequested);
+        const QPoint at = canvas->mapFromScene(QPointF(50, 50));
+        QTest::mousePress(canvas->viewport(), Qt::RightButton, Qt::ShiftModifier, at);
+        QTest::mouseRelease(canvas->viewport(), Qt::RightButton, Qt::ShiftModifier, at);
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.first().first().toPoint(), at);
+        QVERIFY(!canvas->findChild<EditorWidget*>());
+        QTest::mouseClick(canvas->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QCOMPARE(asked.count(), 1);
+        QVERIFY(canvas->findChild<EditorWidget*>());
+
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint());
+        QCoreApplication::sendEvent(canvas, &key);
+        QCOMPARE(asked.count(), 2);
+        QVERIFY(canvas->viewport()->rect().contains(asked.last().first().toPoint()));
     }
 
     void controlWithAMiddleClickResetsTheZoom()
@@ -142,7 +222,7 @@ private slots:
         Canvas* canvas = window.canvas;
         canvas->zoomIn();
         QTest::mouseClick(canvas->viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(50, 50));
-        QVERIFY(qFuzzyCompare(canvas->transform().m11(), 1.2));
+        QVERIFY(qFuzzyCompare(canvas->zoom(), 1.2));
         QTest::mouseClick(canvas->viewport(), Qt::MiddleButton, Qt::ControlModifier, QPoint(50, 50));
         QVERIFY(canvas->transform().isIdentity());
     }
