@@ -1,8 +1,15 @@
 #include "panels/dictionary.h"
 
+#include "editors/vocabulary.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QUrl>
+
+#include <array>
 
 // Resources compiled into the static core library are only linked in when referenced.
 static void initialiseHelpResources()
@@ -49,6 +56,34 @@ QUrl pageUrl(const QUrl& link)
     return page;
 }
 
+const std::array<VocabularyTree, 2> trees{VocabularyTree::Function, VocabularyTree::Flow};
+
+QString pageAddress(const QString& resourcePath)
+{
+    return QStringLiteral("qrc") + resourcePath;
+}
+
+// A name found in both trees ("Signal") is told apart by its tree.
+QString topicKey(VocabularyTree tree, const QString& name)
+{
+    const VocabularyTree other = tree == VocabularyTree::Function ? VocabularyTree::Flow : VocabularyTree::Function;
+    const bool shared = indexOfName(vocabulary(other), name) >= 0 || name == treeRootName(other);
+    return shared ? name + QStringLiteral(" (") + treeRootName(tree) + QLatin1Char(')') : name;
+}
+
+// The prose of a page: its text without markup and without the hierarchy lists, which only
+// repeat other pages' names.
+QString proseOf(const QString& resourcePath)
+{
+    QFile file(resourcePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    static const QRegularExpression lists(QStringLiteral("<ul[\\s\\S]*</ul>"));
+    QString html = QString::fromUtf8(file.readAll());
+    html.remove(lists);
+    return QTextDocumentFragment::fromHtml(html).toPlainText();
+}
+
 } // namespace
 
 Dictionary::Dictionary(QWidget* parent)
@@ -57,15 +92,16 @@ Dictionary::Dictionary(QWidget* parent)
     initialiseHelpResources();
     setupUi(this);
 
-    m_topics.addItem("Index", "qrc:/help/index.html");
-    m_topics.addItem("KeyGuide", "qrc:/help/keyguide.html");
-
-    m_topics.iteratorReset();
-    for (std::string key = m_topics.iteratorGetKey(); !key.empty(); key = m_topics.iteratorGetKey()) {
-        listList->addItem(QString::fromStdString(key));
-        listResults->addItem(QString::fromStdString(key));
-        m_topics.iteratorNext();
+    addTopic(QStringLiteral("Index"), QStringLiteral("qrc:/help/index.html"));
+    addTopic(QStringLiteral("KeyGuide"), QStringLiteral("qrc:/help/keyguide.html"));
+    for (VocabularyTree tree : trees) {
+        addTopic(topicKey(tree, treeRootName(tree)), pageAddress(treeRootPagePath(tree)));
+        const QList<VocabularyEntry>& entries = vocabulary(tree);
+        for (int index = 0; index < entries.size(); ++index)
+            addTopic(topicKey(tree, entries.at(index).name), pageAddress(entryPagePath(tree, index)));
     }
+    listList->addItems(m_topicKeys);
+    listResults->addItems(m_topicKeys);
 
     connect(listList, &QListWidget::itemSelectionChanged, this, &Dictionary::displayListListSelection);
     connect(listResults, &QListWidget::itemSelectionChanged, this, &Dictionary::displayListResultsSelection);
@@ -76,6 +112,26 @@ Dictionary::Dictionary(QWidget* parent)
     connect(browser, &QTextBrowser::anchorClicked, this, &Dictionary::followLink);
 
     displayTopic(QStringLiteral("Index"));
+}
+
+void Dictionary::addTopic(const QString& key, const QString& address)
+{
+    m_topics.addItem(key.toStdString(), address.toStdString());
+    m_topicKeys.append(key);
+}
+
+QStringList Dictionary::topics() const
+{
+    return m_topicKeys;
+}
+
+bool Dictionary::lookUp(VocabularyTree tree, const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (indexOfName(vocabulary(tree), trimmed) < 0 && trimmed != treeRootName(tree))
+        return false;
+    displayTopic(topicKey(tree, trimmed));
+    return true;
 }
 
 void Dictionary::displayListListSelection()
@@ -105,13 +161,36 @@ void Dictionary::displayTopic(QString text)
 
 void Dictionary::searchTextChanged(QString text)
 {
-    m_topics.iteratorReset();
     listResults->clear();
-    for (std::string key = m_topics.iteratorGetKey(); !key.empty(); key = m_topics.iteratorGetKey()) {
-        const QString topic = QString::fromStdString(key);
-        if (topic.contains(text, Qt::CaseInsensitive))
-            listResults->addItem(topic);
-        m_topics.iteratorNext();
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty()) {
+        listResults->addItems(m_topicKeys);
+        return;
+    }
+    readPageTexts();
+    const QRegularExpression wordStart(QStringLiteral("\\b") + QRegularExpression::escape(wanted),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QStringList inTitles;
+    QStringList inText;
+    for (int i = 0; i < m_topicKeys.size(); ++i) {
+        const QString& topic = m_topicKeys.at(i);
+        if (topic.contains(wanted, Qt::CaseInsensitive))
+            inTitles.append(topic);
+        else if (m_pageTexts[std::size_t(i)].contains(wordStart))
+            inText.append(topic);
+    }
+    listResults->addItems(inTitles);
+    listResults->addItems(inText);
+}
+
+void Dictionary::readPageTexts()
+{
+    if (!m_pageTexts.empty())
+        return;
+    m_pageTexts.reserve(std::size_t(m_topicKeys.size()));
+    for (const QString& topic : m_topicKeys) {
+        const QUrl address(QString::fromStdString(m_topics.getData(topic.toStdString())));
+        m_pageTexts.push_back(proseOf(QLatin1Char(':') + address.path()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "editors/vocabulary.h"
 #include "panels/dictionary.h"
+#include "panels/helpbrowser.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -228,12 +229,16 @@ private slots:
         QVERIFY(QFile::exists(QStringLiteral(":/dictionary/function/index.html")));
     }
 
-    void startsOnTheHelpIndexWithBothTopics()
+    void listsEveryPageStartingOnTheHelpIndex()
     {
         Panel panel;
-        const QStringList topics{QStringLiteral("Index"), QStringLiteral("KeyGuide")};
-        QCOMPARE(texts(panel.listList), topics);
+        const QStringList topics = texts(panel.listList);
+        QCOMPARE(topics.size(), 2 + 99);
+        QCOMPARE(topics.mid(0, 3), (QStringList{"Index", "KeyGuide", "Function"}));
+        QCOMPARE(topics.indexOf("Flow"), 2 + 1 + int(functionVocabulary().size()));
+        QCOMPARE(QSet<QString>(topics.cbegin(), topics.cend()).size(), topics.size());
         QCOMPARE(texts(panel.listResults), topics);
+        QCOMPARE(panel.widget.topics(), topics);
         QCOMPARE(panel.tabWidget->currentWidget()->objectName(), QStringLiteral("tab_list"));
         QCOMPARE(panel.tabWidget->tabText(0), QStringLiteral("List"));
         QCOMPARE(panel.tabWidget->tabText(1), QStringLiteral("Search"));
@@ -241,34 +246,89 @@ private slots:
         QCOMPARE(panel.title(), QStringLiteral("Help Index"));
     }
 
-    void searchFiltersTheTopics_data()
+    // Regression: the search knew only the two help topics.
+    void searchFindsTitlesFirstThenWordsOfThePages_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QStringList>("results");
-        QTest::newRow("guide in lower case") << "guide" << QStringList{"KeyGuide"};
-        QTest::newRow("guide in upper case") << "GUIDE" << QStringList{"KeyGuide"};
-        QTest::newRow("guide in mixed case") << "gUiDe" << QStringList{"KeyGuide"};
-        QTest::newRow("x only in index") << "x" << QStringList{"Index"};
-        QTest::newRow("e in both, in list order") << "e" << QStringList{"Index", "KeyGuide"};
-        QTest::newRow("no match leaves none") << "zebra" << QStringList{};
-        QTest::newRow("whole key") << "keyguide" << QStringList{"KeyGuide"};
-        QTest::newRow("longer than any key") << "KeyGuides" << QStringList{};
+        QTest::addColumn<QStringList>("firstResults");
+        QTest::addColumn<QString>("alsoFound");
+        QTest::newRow("a verb in lower case") << "sense" << QStringList{"Sense"} << QString();
+        QTest::newRow("the start of a verb") << "Conv" << QStringList{"Convert"} << QString();
+        QTest::newRow("mixed case") << "gUiDe" << QStringList{"KeyGuide", "Guide"} << QString();
+        QTest::newRow("a word only in the text") << "heat" << QStringList{} << "Thermal Energy";
+        QTest::newRow("a word of an example") << "centrifuge" << QStringList{} << "Separate";
+        QTest::newRow("no match leaves none") << "zebra" << QStringList{} << QString();
+        QTest::newRow("longer than any title") << "KeyGuides" << QStringList{} << QString();
     }
 
-    void searchFiltersTheTopics()
+    void searchFindsTitlesFirstThenWordsOfThePages()
     {
         QFETCH(QString, typed);
-        QFETCH(QStringList, results);
+        QFETCH(QStringList, firstResults);
+        QFETCH(QString, alsoFound);
 
         Panel panel;
+        const QStringList all = texts(panel.listList);
         panel.showTab(panel.widget.findChild<QWidget*>(QStringLiteral("tab_search")));
         QTest::keyClicks(panel.lineSearch, typed);
-        QCOMPARE(texts(panel.listResults), results);
-        QCOMPARE(texts(panel.listList), (QStringList{"Index", "KeyGuide"}));
+        const QStringList results = texts(panel.listResults);
+        QCOMPARE(results.mid(0, firstResults.size()), firstResults);
+        for (const QString& result : results.mid(firstResults.size()))
+            QVERIFY2(!result.contains(typed, Qt::CaseInsensitive), qPrintable(result));
+        if (alsoFound.isEmpty() && firstResults.isEmpty())
+            QVERIFY(results.isEmpty());
+        else if (!alsoFound.isEmpty())
+            QVERIFY2(results.contains(alsoFound), qPrintable(results.join(", ")));
+        QCOMPARE(texts(panel.listList), all);
 
         panel.lineSearch->selectAll();
         QTest::keyClick(panel.lineSearch, Qt::Key_Backspace);
-        QCOMPARE(texts(panel.listResults), (QStringList{"Index", "KeyGuide"}));
+        QCOMPARE(texts(panel.listResults), all);
+    }
+
+    void aFoundPageOpensOnAClick()
+    {
+        Panel panel;
+        panel.showTab(panel.listResults->parentWidget());
+        QTest::keyClicks(panel.lineSearch, QStringLiteral("heat"));
+        panel.clickItem(panel.listResults, QStringLiteral("Thermal Energy"));
+        QVERIFY2(panel.title().endsWith(QStringLiteral("Thermal")), qPrintable(panel.title()));
+    }
+
+    void lookUpOpensAVocabularyName_data()
+    {
+        QTest::addColumn<int>("tree");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a function") << int(VocabularyTree::Function) << "Convert" << "Function - Convert";
+        QTest::newRow("a display text with its spaces") << int(VocabularyTree::Function) << "  Divide"
+                                                        << "Function - Branch - Separate - Divide";
+        QTest::newRow("not in the vocabulary keeps the page") << int(VocabularyTree::Function) << "Frobnicate"
+                                                              << "Help Index";
+        QTest::newRow("a function name is no flow") << int(VocabularyTree::Flow) << "Convert" << "Help Index";
+    }
+
+    void lookUpOpensAVocabularyName()
+    {
+        QFETCH(int, tree);
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        Panel panel;
+        QCOMPARE(panel.widget.lookUp(VocabularyTree(tree), name), title != QStringLiteral("Help Index"));
+        QCOMPARE(panel.title(), title);
+    }
+
+    void theKeyGuideNamesThePlatformsKeys()
+    {
+        Panel panel;
+        panel.widget.displayTopic(QStringLiteral("KeyGuide"));
+        const QString text = panel.browser->toPlainText();
+        QVERIFY(!text.contains(QLatin1Char('{')));
+        QVERIFY(text.contains(HelpBrowser::platformKeyName(Qt::Key_Control) + QStringLiteral("+T")));
+#ifndef Q_OS_MACOS
+        QCOMPARE(HelpBrowser::platformKeyName(Qt::Key_Control), QStringLiteral("Ctrl"));
+        QCOMPARE(HelpBrowser::withPlatformKeys(QStringLiteral("{Shift}+{Menu}")), QStringLiteral("Shift+Menu"));
+#endif
     }
 
     void clickingATopicShowsItsPage_data()
@@ -308,8 +368,8 @@ private slots:
         QCOMPARE(panel.title(), QStringLiteral("KeyGuide"));
 
         // The search empties the results, and with them their selection.
-        QTest::keyClicks(panel.lineSearch, QStringLiteral("x"));
-        QCOMPARE(texts(panel.listResults), QStringList{"Index"});
+        QTest::keyClicks(panel.lineSearch, QStringLiteral("index"));
+        QCOMPARE(texts(panel.listResults).first(), QStringLiteral("Index"));
         QCOMPARE(panel.title(), QStringLiteral("KeyGuide"));
 
         panel.listList->clearSelection();
