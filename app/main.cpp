@@ -11,9 +11,10 @@ int main(int argc, char* argv[])
     if (CommandLine::hasOptions(CommandLine::arguments(argc, argv)))
         CommandLine::selectPlatformWithoutDisplay();
 
+    // Before the application object, so that what Qt says while starting goes through it too.
+    qInstallMessageHandler(customMsgHandler);
     VelmoraApp app(argc, argv);
     VelmoraApp::setIdentity();
-    qInstallMessageHandler(customMsgHandler);
     VelmoraApp::writeSettingsDefaults();
 
     // The application object has taken out Qt's own options by now.

@@ -11,6 +11,10 @@ namespace {
 const char* const harmlessDragLeaveWarning =
     "QGraphicsView::dragLeaveEvent: drag leave received before drag enter";
 
+// Qt makes itself a private runtime folder when the session has none; saying so on every run
+// from a terminal would only alarm.
+const char* const missingRuntimeFolderWarning = "QStandardPaths: XDG_RUNTIME_DIR not set";
+
 void writeLine(std::FILE* stream, const char* prefix, const QString& message)
 {
     std::fprintf(stream, "%s%s\n", prefix, message.toLocal8Bit().constData());
@@ -26,6 +30,8 @@ bool writeQtMessage(QtMsgType type, const QString& message, std::FILE* err, std:
         writeLine(err, "[qtdeb] ", message);
         return false;
     case QtWarningMsg:
+        if (message.startsWith(QLatin1String(missingRuntimeFolderWarning)))
+            return false;
         writeLine(err, "[qtwar] ", message);
         if (message == QLatin1String(harmlessDragLeaveWarning)) {
             std::fputs("[qtwar] Ignoring\n", out);

@@ -1,5 +1,6 @@
 #include "editors/functioneditwidget.h"
 
+#include "editors/editorlogging.h"
 #include "editors/vocabulary.h"
 #include "scene/flow.h"
 #include "scene/function.h"
@@ -9,7 +10,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
-#include <QDebug>
 #include <QGraphicsView>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -145,7 +145,7 @@ void FunctionEditWidget::fillAttributeRows(Function* function)
         const QString key = QString::fromStdString(libraryKey);
         bool present = false;
         for (auto it = m_attributeFields.cbegin(); it != m_attributeFields.cend() && !present; ++it) {
-            qDebug().noquote() << QStringLiteral("MAP POS : ") + it.value() + QStringLiteral(" == ") + key;
+            qCDebug(lcEditors).noquote() << QStringLiteral("MAP POS : ") + it.value() + QStringLiteral(" == ") + key;
             present = it.value() == key;
         }
         QString name;

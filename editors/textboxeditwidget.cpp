@@ -1,8 +1,8 @@
 #include "editors/textboxeditwidget.h"
 
+#include "editors/editorlogging.h"
 #include "scene/textbox.h"
 
-#include <QDebug>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -47,7 +47,7 @@ void TextBoxEditWidget::textboxTextChanged(QString text)
     TextBox* textBox = getTextBox();
     if (!textBox)
         return;
-    qDebug("Updating textbox");
+    qCDebug(lcEditors, "Updating textbox");
     if (text.count(QLatin1Char('<')) == text.count(QLatin1Char('>')))
         textBox->setHtmlText(text.toStdString());
 }

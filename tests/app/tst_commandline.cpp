@@ -54,7 +54,7 @@ private:
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR", "QT_LOGGING_RULES"})
             environment.remove(QString::fromLatin1(name));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings->path());
         process.setProcessEnvironment(environment);
@@ -204,7 +204,8 @@ private slots:
         const QString path = m_folder->filePath(output);
         const Result result = run({"--export", path, coffeeMaker});
         QVERIFY2(result.status == CommandLine::Success, qPrintable(result.err));
-        QVERIFY2(!result.err.contains(QLatin1String("velmora:")), qPrintable(result.err));
+        // Not a word of Qt's start-up either, such as the session's missing runtime folder.
+        QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
         QVERIFY(result.out.isEmpty());
 
         const QString format = QFileInfo(output).suffix().toLower();

@@ -54,6 +54,9 @@ private slots:
         QTest::newRow("drag-leave warning with more text is not marked")
             << int(QtWarningMsg) << dragLeave + QLatin1Char('!')
             << QByteArray("[qtwar] ") + dragLeave.toLatin1() + "!\n" << QByteArray() << false;
+        QTest::newRow("missing runtime folder is not shown")
+            << int(QtWarningMsg) << "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'"
+            << QByteArray() << QByteArray() << false;
         QTest::newRow("critical ends the process")
             << int(QtCriticalMsg) << "broken" << QByteArray("[qtcrt] broken\n") << QByteArray() << true;
         QTest::newRow("fatal ends the process")

@@ -2,11 +2,20 @@
 
 #include "editors/textboxeditwidget.h"
 
+#include <QLoggingCategory>
 #include <QtTest>
 
 using editortest::Host;
 
 namespace {
+
+QStringList capturedDebugLines;
+
+void captureDebugLines(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtDebugMsg)
+        capturedDebugLines << message;
+}
 
 QLineEdit* textField(QWidget* editor)
 {
@@ -43,6 +52,27 @@ private slots:
         QCOMPARE(editor->getTextBox(), box);
         QCOMPARE(textField(editor)->text(), QStringLiteral("<b>Note</b>"));
         QCOMPARE(htmlOf(box), QStringLiteral("<b>Note</b>"));
+    }
+
+    // Regression: every keystroke wrote "Updating textbox" to the terminal.
+    void debugLinesAppearOnlyWhenTheirCategoryIsEnabled()
+    {
+        Host host;
+        TextBox* box = host.model->addTextBox(QPointF(60, 300));
+        host.model->editTextBox(box);
+        auto* editor = host.openEditor<TextBoxEditWidget>();
+        capturedDebugLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureDebugLines);
+        editortest::typeText(textField(editor), QStringLiteral("a"));
+        const QStringList byDefault = capturedDebugLines;
+        QLoggingCategory::setFilterRules(QStringLiteral("velmora.editors.debug=true"));
+        editortest::typeText(textField(editor), QStringLiteral("b"));
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(byDefault, QStringList());
+        QCOMPARE(capturedDebugLines, QStringList{"Updating textbox"});
+        QVERIFY(htmlOf(box).endsWith(QStringLiteral("ab")));
     }
 
     // After each typed character, the text the box holds.
