@@ -99,6 +99,9 @@ Function* FunctionEditWidget::getFunction() const
 
 void FunctionEditWidget::setFunction(Function* function)
 {
+    // Rows of another function's attributes would show its values and write into this one.
+    if (function != getEditedItem())
+        removeAttributeRows();
     setEditedItem(function);
     if (!function)
         return;
@@ -136,6 +139,21 @@ void FunctionEditWidget::setFunction(Function* function)
     adjustSize();
     moveToScenePoint(m_view, QPointF(function->sceneBoundingRect().toRect().bottomLeft()));
     show();
+}
+
+void FunctionEditWidget::removeAttributeRows()
+{
+    for (auto it = m_attributeFields.cbegin(); it != m_attributeFields.cend(); ++it) {
+        int row = 0;
+        int column = 0;
+        int rowSpan = 0;
+        int columnSpan = 0;
+        m_layout->getItemPosition(m_layout->indexOf(it.key()), &row, &column, &rowSpan, &columnSpan);
+        if (QLayoutItem* label = m_layout->itemAtPosition(row, 0))
+            delete label->widget();
+        delete it.key();
+    }
+    m_attributeFields.clear();
 }
 
 void FunctionEditWidget::fillAttributeRows(Function* function)

@@ -43,6 +43,7 @@ protected:
 
 private:
     void fillAttributeRows(Function* function);
+    void removeAttributeRows();
 
     QGraphicsView* m_view;
     QGridLayout* m_layout;

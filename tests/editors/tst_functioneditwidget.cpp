@@ -375,6 +375,61 @@ private slots:
         QCOMPARE(textAt(layout, 3, 1), QStringLiteral("blue"));
     }
 
+    // Regression: one row stood for several attributes, and an editor bound to another
+    // function kept the rows, values and keys of the first.
+    void everyStringAttributeGetsItsOwnRow_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("a string and a double") << QStringList{"efficiency:string", "mass:double"}
+                                               << QStringList{"efficiency:"};
+        QTest::newRow("strings around other types")
+            << QStringList{"colour:string", "mass:double", "note", "owner:string", "weight:float"}
+            << QStringList{"colour:", "owner:"};
+        QTest::newRow("only other types") << QStringList{"mass:double", "size:String"} << QStringList{};
+    }
+
+    void everyStringAttributeGetsItsOwnRow()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, labels);
+        Host host;
+        Function* first = host.addFunction(40, 60, "Supply");
+        Function* second = host.addFunction(300, 60, "Store");
+        for (const QString& key : keys) {
+            first->setAttribute(key.toStdString(), "first " + key.toStdString());
+            second->setAttribute(key.toStdString(), "second " + key.toStdString());
+        }
+        host.model->editFunction(first);
+        auto* editor = host.openEditor<FunctionEditWidget>();
+        auto* layout = qobject_cast<QGridLayout*>(editor->layout());
+
+        for (Function* function : {first, second}) {
+            editor->setFunction(function);
+            const QString owner = function == first ? QStringLiteral("first ") : QStringLiteral("second ");
+            QStringList shown;
+            for (int row = FunctionEditWidget::FirstAttributeRow; row < layout->rowCount(); ++row) {
+                if (textAt(layout, row, 0) == QStringLiteral("<none>"))
+                    continue;
+                shown << textAt(layout, row, 0);
+                const QString key = textAt(layout, row, 0).chopped(1) + QStringLiteral(":string");
+                QCOMPARE(textAt(layout, row, 1), owner + key);
+            }
+            QCOMPARE(shown, labels);
+            int fields = 0;
+            for (const QString& key : keys)
+                fields += int(editor->findChildren<QLineEdit*>(key).size());
+            QCOMPARE(fields, labels.size());
+        }
+
+        if (labels.isEmpty())
+            return;
+        auto* field = editortest::child<QLineEdit>(editor, keys.first());
+        editortest::typeText(field, QStringLiteral("!"));
+        QCOMPARE(second->getAttributes().at(keys.first().toStdString()), "second " + keys.first().toStdString() + "!");
+        QCOMPARE(first->getAttributes().at(keys.first().toStdString()), "first " + keys.first().toStdString());
+    }
+
     void frameSitsUnderTheFunctionAndReturnsAfterANameChange()
     {
         Host host;
