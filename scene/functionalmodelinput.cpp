@@ -105,8 +105,12 @@ void FunctionalModel::mouseMoveEvent(QGraphicsSceneMouseEvent* e)
         break;
     case FunctionMode:
         clearSelection();
-        if (!m_functionGhost)
+        if (!m_functionGhost) {
             m_functionGhost = new Function(nullptr, this);
+            // Only an outline of what a click adds: it takes no hover, so it never shows a
+            // highlight or a tool tip that could outlive it.
+            m_functionGhost->setAcceptHoverEvents(false);
+        }
         m_functionGhost->setPos(p);
         break;
     case FlowMode:

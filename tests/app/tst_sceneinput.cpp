@@ -383,6 +383,23 @@ private slots:
         QVERIFY(!m_model->getFlowPreview());
     }
 
+    // Regression: leaving Draw Functions with Escape left the ghost's tool tip standing on the
+    // canvas: the ghost took hover like a real function.
+    void escapeLeavesNoGhostBehind()
+    {
+        useTool(Qt::Key_D);
+        QTest::mouseMove(m_canvas->viewport(), view(QPointF(300, 300)));
+        QTest::mouseMove(m_canvas->viewport(), view(QPointF(310, 305)));
+        Function* ghost = m_model->getFunctionGhost();
+        QVERIFY(ghost);
+        QVERIFY(!ghost->isHovered());
+        QVERIFY(ghost->toolTip().isEmpty());
+
+        QTest::keyClick(m_canvas, Qt::Key_Escape);
+        QVERIFY(!m_model->getFunctionGhost());
+        QCOMPARE(m_model->getDrawingMode(), SelectMode);
+    }
+
     void pointerOpensEditorsOnElementsOnly_data()
     {
         QTest::addColumn<QPointF>("point");
