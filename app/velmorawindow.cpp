@@ -60,6 +60,7 @@ VelmoraWindow::VelmoraWindow(QWidget* parent, QString filename, bool loadStartin
     setupActions();
     setupToolbars();
     addCheckDock(this, m_model, m_windowMenu, m_viewMenu);
+    setupStatus();
 
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::VerticalTabs);
     restoreWindowLayout();
@@ -250,7 +251,7 @@ void VelmoraWindow::setupActions()
     m_pasteAction->setEnabled(false);
     m_zoomInAction = createAction(tr("Zoom In"), QString(), &VelmoraWindow::viewZoomIn);
     m_zoomOutAction = createAction(tr("Zoom Out"), QString(), &VelmoraWindow::viewZoomOut);
-    m_resetZoomAction = createAction(tr("Reset Zoom"), QStringLiteral("Ctrl+0"), &VelmoraWindow::viewResetZoom);
+    m_resetZoomAction = createAction(tr("Actual Size"), QStringLiteral("Ctrl+0"), &VelmoraWindow::viewResetZoom);
     // Shown in the menu, so the keys can be found; "+" and "-" alone still zoom the canvas.
     m_zoomInAction->setShortcuts({QKeySequence(QKeySequence::ZoomIn), QKeySequence(QStringLiteral("Ctrl+="))});
     m_zoomOutAction->setShortcuts(QKeySequence::ZoomOut);
@@ -387,6 +388,8 @@ DrawingMode VelmoraWindow::getDrawingMode() const
 void VelmoraWindow::drawingModeChanged()
 {
     m_model->setDrawingMode(getDrawingMode());
+    if (m_toolHint)
+        m_toolHint->setText(toolHint(getDrawingMode()));
     const libQuend::Event event(libQuend::EventDrawingModeChanged, "Drawing Mode Changed");
     m_model->getPluginManager()->sendEvent(&event);
 }

@@ -20,6 +20,7 @@ class QAbstractButton;
 class QAction;
 class QActionGroup;
 class QDockWidget;
+class QLabel;
 class QMenu;
 class QToolBar;
 class QUndoStack;
@@ -66,6 +67,12 @@ public:
     static QString windowLayoutKey();
     void removePlugin(const QString& path);
 
+    /// The tool hint shown while no message is; what each tool does, in one line.
+    static QString toolHint(DrawingMode mode);
+    /// The menu of what applies at a scene point (its element's commands, or the view's);
+    /// the caller owns it.
+    QMenu* createContextMenu(const QPointF& scenePos);
+
 public slots:
     void open(QString filename, bool untitled = false, bool add_to_recent = true);
     void openRecent(QString filename);
@@ -75,6 +82,9 @@ public slots:
     // Rebuilds the Plugins menu from the host services' menu list; null keeps only its head.
     void recreatePluginMenu(std::vector<libQuend::Gui::Menu*>* menus);
     void palletResize();
+    /// Shows a line in the status bar for a while; the tool hint returns after it.
+    void showStatusMessage(const QString& message);
+    void showContextMenu(const QPoint& viewportPos);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -99,6 +109,9 @@ private slots:
     void windowResizeWorkspace();
     void pluginManagePlugins();
     void helpAboutVelmora();
+    void helpKeyGuide();
+    void helpDictionary();
+    void viewFitModel();
     void toolbarSwitchGridDisplay();
     void toolbarSwitchGridSnap();
     void toolbarRedraw();
@@ -136,6 +149,10 @@ private:
     void restoreWindowLayout();
     void applyDefaultLayout();
     void saveWindowLayout();
+    // Status bar, the Fit Model entry and the Help entries (velmorawindowstatus.cpp).
+    void setupStatus();
+    void showZoom(qreal zoom);
+    Dictionary* dictionary() const;
     QAction* createAction(const QString& text, const QString& shortcut, void (VelmoraWindow::*slot)());
     QAction* createToolModeAction(const QString& text, const QString& key);
     void callPointer(libQuend::FunctionPointer0<bool>* function);
@@ -208,6 +225,11 @@ private:
     bool m_unsavedContent = false;
     QString m_recoveryId;
     QTimer m_autosaveTimer;
+    QLabel* m_toolHint = nullptr;
+    QLabel* m_zoomLabel = nullptr;
+    QAction* m_fitModelAction = nullptr;
+    QAction* m_keyGuideAction = nullptr;
+    QAction* m_dictionaryAction = nullptr;
 
     QString m_currentFileName;
     QIcon m_fileIcon;

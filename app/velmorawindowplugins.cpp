@@ -12,7 +12,9 @@
 
 void VelmoraWindow::addPlugin(const QString& path)
 {
-    m_model->getPluginManager()->addPlugin(path.toStdString(), m_model);
+    libQuend::PluginManager* manager = m_model->getPluginManager();
+    if (!manager->addPlugin(path.toStdString(), m_model))
+        showStatusMessage(tr("The plugin did not load: %1").arg(QString::fromStdString(manager->getLastError())));
 }
 
 void VelmoraWindow::removePlugin(const QString& path)

@@ -112,6 +112,7 @@ Function* FunctionalModel::addFunction(libQuend::Point point)
     for (const libQuend::Point& corner : corners) {
         if (libQuend::FunctionalModel::getFunction(corner)) {
             delete function;
+            reportStatus(tr("A function cannot go on top of another one."));
             return nullptr;
         }
     }
@@ -521,6 +522,11 @@ void FunctionalModel::flowGeometryAboutToChange(libQuend::Flow* flow)
         item->notifyGeometryAboutToChange();
         m_unsettledFlows.append(item);
     }
+}
+
+void FunctionalModel::reportStatus(const QString& message)
+{
+    emit statusMessage(message);
 }
 
 void FunctionalModel::settleFlows()

@@ -139,6 +139,13 @@ public:
     /// operations call it; call it after changing flows through the library directly.
     void settleFlows();
 
+    /// Says something to the user of the window showing this scene: why an action was refused.
+    void reportStatus(const QString& message);
+
+signals:
+    /// A line for the status bar of the window showing this scene.
+    void statusMessage(const QString& message);
+
 public slots:
     QSizeF calculateMinSize();
     /// Sets the workspace size, never below what the elements need; an invalid size grows

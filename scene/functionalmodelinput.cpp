@@ -303,17 +303,23 @@ void FunctionalModel::handleTerminalFlowClick(const QPointF& p)
     m_flowPreview = nullptr;
 
     Function* target = getFunction(p);
+    Flow* drawn = nullptr;
     if (m_initialFunction) {
         if (target)
-            addFlow(libQuend::Untyped, m_initialFunction, target);
+            drawn = addFlow(libQuend::Untyped, m_initialFunction, target);
         else
-            addFlow(libQuend::Untyped, m_initialFunction, p);
+            drawn = addFlow(libQuend::Untyped, m_initialFunction, p);
     } else {
         if (target)
-            addFlow(libQuend::Untyped, m_initialPoint, target);
+            drawn = addFlow(libQuend::Untyped, m_initialPoint, target);
         else
-            addFlow(libQuend::Untyped, m_initialPoint, p);
+            drawn = addFlow(libQuend::Untyped, m_initialPoint, p);
     }
+    const bool sameFunction = target && (target == m_initialFunction || target->sceneBoundingRect().contains(m_initialPoint));
+    if (!drawn && sameFunction)
+        reportStatus(tr("A flow cannot go from a function to itself."));
+    else if (!drawn)
+        reportStatus(tr("A flow cannot start and end at the same point."));
 
     m_initialPoint = QPointF();
     m_flowInProgress = false;

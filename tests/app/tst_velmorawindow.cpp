@@ -200,14 +200,14 @@ private slots:
                               "Configure...", "-", "Close", "Quit"}));
         QCOMPARE(entries(findMenu(window, "Edit")), (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste"}));
         QCOMPARE(entries(findMenu(window, "View")),
-                 (QStringList{"Zoom In", "Zoom Out", "Reset Zoom", "-", "Show Problems"}));
+                 (QStringList{"Zoom In", "Zoom Out", "Actual Size", "Fit Model", "-", "Show Problems"}));
         QCOMPARE(entries(findMenu(window, "Tools")),
                  (QStringList{"Selection Tool", "Draw Functions", "Draw Flows", "Remove"}));
         QCOMPARE(entries(findMenu(window, "Arrange")), (QStringList{"Arrange Model", "Arrange Selection"}));
         QCOMPARE(entries(findMenu(window, "Window")),
                  (QStringList{"Resize Workspace...", "Undo History", "-", "Pallet", "Dictionary", "Check"}));
         QCOMPARE(entries(findMenu(window, "Plugins")), (QStringList{"Manage Plugins...", "-"}));
-        QCOMPARE(entries(findMenu(window, "Help")), QStringList{"About Velmora"});
+        QCOMPARE(entries(findMenu(window, "Help")), (QStringList{"Key Guide", "Dictionary", "-", "About Velmora"}));
     }
 
     void actionsCarryTheirShortcuts_data()
@@ -220,7 +220,7 @@ private slots:
             {"Save As...", "Ctrl+Alt+S"}, {"Export...", "Ctrl+E"},    {"Configure...", ""},
             {"Close", "Ctrl+W"},         {"Quit", "Ctrl+Q"},         {"Cut", "Ctrl+X"},
             {"Copy", "Ctrl+C"},          {"Paste", "Ctrl+V"},        {"Zoom In", "Ctrl++"},
-            {"Zoom Out", "Ctrl+-"},      {"Reset Zoom", "Ctrl+0"},
+            {"Zoom Out", "Ctrl+-"},      {"Actual Size", "Ctrl+0"},
             {"Selection Tool", "Ctrl+T"}, {"Draw Functions", "Ctrl+D"}, {"Draw Flows", "Ctrl+F"},
             {"Remove", "Ctrl+R"},
         };
@@ -370,7 +370,7 @@ private slots:
 
         findAction(window, "Zoom In")->trigger();
         QCOMPARE(canvas->transform().m11(), 1.2);
-        findAction(window, "Reset Zoom")->trigger();
+        findAction(window, "Actual Size")->trigger();
         QVERIFY(canvas->transform().isIdentity());
     }
 
