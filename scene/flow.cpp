@@ -2,6 +2,7 @@
 
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
+#include "scene/levelofdetail.h"
 #include "scene/problemmarks.h"
 #include "scene/safetextdocument.h"
 
@@ -53,6 +54,19 @@ libQuend::Function* toLibrary(Function* function)
 {
     return function;
 }
+
+// The description: drawn only where its text could be read.
+class DescriptionText : public QGraphicsTextItem
+{
+public:
+    using QGraphicsTextItem::QGraphicsTextItem;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override
+    {
+        if (LevelOfDetail::showsText(painter))
+            QGraphicsTextItem::paint(painter, option, widget);
+    }
+};
 
 } // namespace
 
@@ -235,7 +249,7 @@ void Flow::createText()
 {
     if (m_textItem)
         return;
-    m_textItem = new QGraphicsTextItem(this);
+    m_textItem = new DescriptionText(this);
     // A new text item has no interaction already; setting it anyway would build its text
     // document now rather than when a description is first shown, which costs a large model
     // many megabytes.
@@ -354,17 +368,25 @@ void Flow::placeText()
 
 QPainterPath Flow::shape() const
 {
-    QPainterPath path;
-    if (m_points.empty())
-        return path;
-    path.moveTo(mapFromScene(toScene(m_points.front())));
-    for (std::size_t i = 1; i < m_points.size(); ++i)
-        path.lineTo(mapFromScene(toScene(m_points[i])));
-    QPainterPathStroker stroker;
-    stroker.setWidth(HitStrokeWidth);
-    QPainterPath outline = stroker.createStroke(path);
-    if (m_textItem && getDisplayText() && m_textItem->isVisible())
-        outline.addRect(m_textItem->mapRectToParent(m_textItem->shape().boundingRect()));
+    const bool textShown = m_textItem && getDisplayText() && m_textItem->isVisible();
+    const QRectF text = textShown ? m_textItem->mapRectToParent(m_textItem->shape().boundingRect()) : QRectF();
+    ShapeCache& cache = m_shapeCache;
+    if (cache.valid && cache.position == pos() && cache.text == text && cache.points == m_points)
+        return cache.shape;
+
+    QPainterPath outline;
+    if (!m_points.empty()) {
+        QPainterPath path;
+        path.moveTo(mapFromScene(toScene(m_points.front())));
+        for (std::size_t i = 1; i < m_points.size(); ++i)
+            path.lineTo(mapFromScene(toScene(m_points[i])));
+        QPainterPathStroker stroker;
+        stroker.setWidth(HitStrokeWidth);
+        outline = stroker.createStroke(path);
+        if (textShown)
+            outline.addRect(text);
+    }
+    cache = ShapeCache{m_points, pos(), text, outline, true};
     return outline;
 }
 
@@ -591,6 +613,14 @@ void Flow::paintArrowHead(QPainter* painter)
 void Flow::paintDescription(QPainter* painter)
 {
     Q_UNUSED(painter);
+    // A description that is not shown costs nothing: no text document is built for it.
+    if (!getDisplayText()) {
+        if (m_textItem && m_textItem->isVisible()) {
+            prepareGeometryChange();
+            m_textItem->setVisible(false);
+        }
+        return;
+    }
     const libQuend::Point first = getStartPoint();
     const libQuend::Point last = getEndPoint();
     const QPointF middle((first.getX() + last.getX()) / 2.0, (first.getY() + last.getY()) / 2.0);

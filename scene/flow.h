@@ -5,6 +5,7 @@
 #include <libQuend/flow.h>
 
 #include <QBrush>
+#include <QPainterPath>
 #include <QPen>
 #include <QPointF>
 #include <QString>
@@ -122,6 +123,17 @@ private:
 
     QGraphicsTextItem* m_textItem = nullptr;
     QString m_descriptionHtml;
+    // The hit shape as last stroked, with what it was stroked from: the scene's index asks for
+    // the bounding rect far more often than any of these change.
+    struct ShapeCache
+    {
+        std::vector<libQuend::Point> points;
+        QPointF position;
+        QRectF text;
+        QPainterPath shape;
+        bool valid = false;
+    };
+    mutable ShapeCache m_shapeCache;
     bool m_dragging = false;
     unsigned int m_dragIndex = 0;
     bool m_hovered = false;

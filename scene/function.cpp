@@ -2,6 +2,7 @@
 
 #include "scene/flow.h"
 #include "scene/functionalmodel.h"
+#include "scene/levelofdetail.h"
 #include "scene/problemmarks.h"
 
 #include <QCursor>
@@ -121,8 +122,10 @@ void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     const qreal inset = borderPen.widthF() / 2;
     painter->drawRect(r.adjusted(inset, inset, -inset, -inset));
 
-    painter->setPen(QPen(QBrush(QColor(0, 0, 0, 255)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter->drawText(r.adjusted(pw, pw, -pw, -pw), label, textOption);
+    if (LevelOfDetail::showsText(painter)) {
+        painter->setPen(QPen(QBrush(QColor(0, 0, 0, 255)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter->drawText(r.adjusted(pw, pw, -pw, -pw), label, textOption);
+    }
     ProblemMarks::paint(painter, this, this, QPointF(r.width() - 7, 7), widget);
 
     if (isSelected()) {

@@ -1,8 +1,10 @@
 #include "scene/textbox.h"
 
 #include "scene/functionalmodel.h"
+#include "scene/levelofdetail.h"
 #include "scene/safetextdocument.h"
 
+#include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
 TextBox::TextBox(FunctionalModel* model)
@@ -56,6 +58,11 @@ QRectF TextBox::boundingRect() const
 
 void TextBox::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
+    if (!LevelOfDetail::showsText(painter)) {
+        // Too small to read: where the text is, not what it says.
+        painter->fillRect(boundingRect(), QColor(0, 0, 0, 40));
+        return;
+    }
     // The whole text, whatever part was exposed; the selection state passes through.
     QStyleOptionGraphicsItem whole(*option);
     whole.exposedRect = QRectF();

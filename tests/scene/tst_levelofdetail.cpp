@@ -1,0 +1,131 @@
+#include "scenetest.h"
+
+#include "scene/flow.h"
+#include "scene/function.h"
+#include "scene/functionalmodel.h"
+#include "scene/levelofdetail.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QGraphicsTextItem>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+// Draws the scene's area at a scale into a white image, without the grid.
+QImage renderAt(FunctionalModel& model, const QRectF& area, qreal scale)
+{
+    model.showGrid(false);
+    QImage image((area.size() * scale).toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    model.render(&painter, QRectF(QPointF(0, 0), area.size() * scale), area);
+    return image;
+}
+
+// Pixels that are not white inside a rect of the image.
+int inkWithin(const QImage& image, const QRect& rect)
+{
+    int ink = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ink += QColor(image.pixel(x, y)) != QColor(Qt::white) ? 1 : 0;
+    return ink;
+}
+
+} // namespace
+
+class TestLevelOfDetail : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { scenetest::nameApplication(); }
+
+    void showsText_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("textHeight");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("actual size") << 1.0 << 16.0 << true;
+        QTest::newRow("exactly 4 px") << 0.25 << 16.0 << true;
+        QTest::newRow("just under 4 px") << 0.24 << 16.0 << false;
+        QTest::newRow("smallest zoom") << 0.05 << 16.0 << false;
+        QTest::newRow("a large font holds out longer") << 0.05 << 100.0 << true;
+    }
+
+    void showsText()
+    {
+        QFETCH(double, scale);
+        QFETCH(double, textHeight);
+        QFETCH(bool, shown);
+        QCOMPARE(LevelOfDetail::showsText(scale, textHeight), shown);
+    }
+
+    // A box keeps its outline at every scale; its label goes once it could not be read.
+    void aLabelIsDrawnOnlyWhereItCanBeRead()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        Function* function = model.addFunction(libQuend::Point(0, 0));
+        function->setFunctionality("Convert");
+        model.resize(QSizeF(400, 200));
+        scenetest::renderScene(&model);
+        const QRectF box = function->sceneBoundingRect();
+        const qreal threshold = LevelOfDetail::MinimumTextPixels / QFontMetricsF(QApplication::font()).height();
+
+        for (const qreal scale : {threshold * 1.3, threshold * 0.9}) {
+            const QImage image = renderAt(model, box, scale);
+            // Inside the border: two pixels in from each edge.
+            const QRect inside = QRect(QPoint(0, 0), image.size()).adjusted(2, 2, -3, -3);
+            QVERIFY2(inside.width() > 4 && inside.height() > 2, "the box is too small to look into");
+            const int ink = inkWithin(image, inside);
+            QVERIFY2((scale > threshold) == (ink > 0), qPrintable(QStringLiteral("scale %1, ink %2").arg(scale).arg(ink)));
+            QVERIFY(inkWithin(image, QRect(QPoint(0, 0), image.size())) > 0);
+        }
+    }
+
+    // Regression: every painted flow built a text document for a description it never showed.
+    void aHiddenDescriptionBuildsNoTextDocument()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        Function* from = model.addFunction(libQuend::Point(20, 20));
+        Function* to = model.addFunction(libQuend::Point(300, 20));
+        Flow* flow = model.addFlow(libQuend::Energy, from, to);
+        flow->setName("Thermal Energy");
+        flow->setDescription("lost to the room");
+        flow->setDisplayText(false);
+        scenetest::renderScene(&model);
+        const auto documentOf = [flow] {
+            return flow->getTextItem() ? flow->getTextItem()->findChild<QTextDocument*>() : nullptr;
+        };
+        QVERIFY(!documentOf());
+
+        flow->setDisplayText(true);
+        scenetest::renderScene(&model);
+        QVERIFY(documentOf());
+        QVERIFY(flow->getTextItem()->toPlainText().contains(QStringLiteral("lost to the room")));
+    }
+
+    // The cached hit shape follows every change of the polyline and of the item's place.
+    void theHitShapeFollowsTheFlow()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        Flow* flow = model.addFlow(libQuend::Energy, QPointF(50, 50), QPointF(250, 50));
+        QVERIFY(model.getFlow(QPointF(150, 52)) == flow);
+        const QRectF before = flow->sceneBoundingRect();
+
+        flow->connectTo(libQuend::Point(250, 300));
+        model.settleFlows();
+        QVERIFY(flow->sceneBoundingRect() != before);
+        QVERIFY(flow->sceneBoundingRect().contains(QPointF(250, 295)));
+
+        flow->connectFrom(libQuend::Point(400, 400));
+        model.settleFlows();
+        QVERIFY(!model.getFlow(QPointF(60, 50)));
+        QVERIFY(flow->sceneBoundingRect().contains(QPointF(400, 400)));
+    }
+};
+
+QTEST_MAIN(TestLevelOfDetail)
+#include "tst_levelofdetail.moc"
