@@ -111,6 +111,7 @@ void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
 
     const QString label = getLabel();
     const qreal pw = painter->pen().widthF();
+    const bool labelShown = LevelOfDetail::showsText(painter);
 
     const QPen borderPen = m_hovered
         ? QPen(QBrush(data(0).value<QColor>()), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin)
@@ -122,7 +123,7 @@ void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     const qreal inset = borderPen.widthF() / 2;
     painter->drawRect(r.adjusted(inset, inset, -inset, -inset));
 
-    if (LevelOfDetail::showsText(painter)) {
+    if (labelShown) {
         painter->setPen(QPen(QBrush(QColor(0, 0, 0, 255)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter->drawText(r.adjusted(pw, pw, -pw, -pw), label, textOption);
     }
