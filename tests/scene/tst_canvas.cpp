@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(asked.count(), 1);
         QVERIFY(canvas->findChild<EditorWidget*>());
 
-        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint());
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
         QCoreApplication::sendEvent(canvas, &key);
         QCOMPARE(asked.count(), 2);
         QVERIFY(canvas->viewport()->rect().contains(asked.last().first().toPoint()));
