@@ -8,8 +8,9 @@
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QTextOption>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,42 @@ QString describeFlow(const libQuend::Flow* flow)
     return text;
 }
 
+// Height of the label wrapped to the width.
+qreal wrappedHeight(const QString& label, const QFont& font, qreal width)
+{
+    QTextLayout layout(label, font);
+    layout.setTextOption(Function::labelOption());
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(width, 1));
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
 } // namespace
+
+QTextOption Function::labelOption()
+{
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+QSizeF Function::fittedSize(const QString& label, const QFont& font, const QSizeF& size)
+{
+    const QFontMetricsF metrics(font);
+    qreal widestWord = 0;
+    for (const QString& word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
+    const qreal wanted = std::min<qreal>(std::ceil(widestWord + 2 * LabelMargin), MaximumFittedWidth);
+    const qreal width = std::max(size.width(), wanted);
+    const qreal height = std::ceil(wrappedHeight(label, font, width - 2 * LabelMargin) + 2 * LabelMargin);
+    return QSizeF(width, std::max(size.height(), height));
+}
 
 Function::Function(QGraphicsItem* parent, FunctionalModel* model)
     : libQuend::FunctionalModelItem(model)
@@ -105,12 +141,8 @@ void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
 
     // The box fits its label already: the scene grows it where the label changes.
     const QRectF r(0, 0, getWidth(), getHeight());
-    QTextOption textOption(Qt::AlignCenter);
-    textOption.setWrapMode(QTextOption::WordWrap);
     painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
 
-    const QString label = getLabel();
-    const qreal pw = painter->pen().widthF();
     const bool labelShown = LevelOfDetail::showsText(painter);
 
     const QPen borderPen = m_hovered
@@ -125,7 +157,7 @@ void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
 
     if (labelShown) {
         painter->setPen(QPen(QBrush(QColor(0, 0, 0, 255)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        painter->drawText(r.adjusted(pw, pw, -pw, -pw), label, textOption);
+        painter->drawText(r.adjusted(LabelMargin, LabelMargin, -LabelMargin, -LabelMargin), getLabel(), labelOption());
     }
     ProblemMarks::paint(painter, this, this, QPointF(r.width() - 7, 7), widget);
 

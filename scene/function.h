@@ -4,7 +4,10 @@
 
 #include <libQuend/function.h>
 
+#include <QTextOption>
+
 class Flow;
+class QFont;
 
 /// The box of one function. The library part holds what is saved (position, size,
 /// functionality, flows); the item draws it, grows the box to fit its label, moves it
@@ -17,6 +20,17 @@ class Function : public FunctionalModelItem, public libQuend::Function
 public:
     /// Side of the square in the bottom-right corner that resizes the box.
     static constexpr int ResizeCornerSize = 10;
+    /// Fitting a box to its label widens it at most to this, then makes it taller.
+    static constexpr qreal MaximumFittedWidth = 240;
+    /// Space between the box's edge and its label.
+    static constexpr qreal LabelMargin = 1;
+
+    /// How a label wraps in its box: between words, and inside a word longer than a line.
+    static QTextOption labelOption();
+    /// The size a box of `size` needs for `label`: as wide as the widest word (never wider
+    /// than MaximumFittedWidth unless it already is), then as tall as the wrapped label.
+    /// Never smaller than `size`.
+    static QSizeF fittedSize(const QString& label, const QFont& font, const QSizeF& size);
 
     Function(QGraphicsItem* parent, FunctionalModel* model);
     ~Function() override;

@@ -7,7 +7,6 @@
 
 #include <libQuend/changerecord.h>
 
-#include <QFontMetricsF>
 #include <QMetaObject>
 
 #include <cmath>
@@ -204,14 +203,10 @@ void FunctionalModel::fitToLabel(Function* function)
 {
     if (!function || !function->isRegistered())
         return;
-    const QRectF box(0, 0, function->getWidth(), function->getHeight());
-    const QRectF text = QFontMetricsF(font()).boundingRect(box.adjusted(1, 1, -1, -1),
-                                                            Qt::AlignCenter | Qt::TextWordWrap, function->getLabel());
-    const QRectF needed = box.united(text.adjusted(-1, -1, 1, 1));
-    const qreal width = std::ceil(std::max(needed.right(), box.width()));
-    const qreal height = std::ceil(std::max(needed.bottom(), box.height()));
-    if (width > function->getWidth() || height > function->getHeight())
-        resizeFunction(function, unsigned(width), unsigned(height));
+    const QSizeF size(function->getWidth(), function->getHeight());
+    const QSizeF needed = Function::fittedSize(function->getLabel(), font(), size);
+    if (needed != size)
+        resizeFunction(function, unsigned(needed.width()), unsigned(needed.height()));
     function->sync();
 }
 

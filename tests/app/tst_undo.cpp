@@ -326,6 +326,34 @@ private slots:
         QVERIFY(documentOf(*m_model).contains("<functionmodel width=\"1600\" height=\"620\">"));
     }
 
+    void openingAndSavingWithoutAnEditKeepsTheFileByteForByte()
+    {
+        // A workspace smaller than what a large, zoomed-out window shows: the view's size once
+        // leaked into the saved file.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("small.velmora");
+        {
+            FileDialogAnswerer answer(path);
+            QMetaObject::invokeMethod(m_window, "fileSaveAs");
+        }
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray before = written.readAll();
+        written.close();
+        QVERIFY(before.contains("<functionmodel width=\"1600\" height=\"620\">"));
+
+        auto* reopened = new VelmoraWindow(nullptr, path);
+        reopened->resize(1300, 900);
+        reopened->show();
+        QVERIFY(QTest::qWaitForWindowExposed(reopened));
+        reopened->findChild<Canvas*>()->scale(0.5, 0.5);
+        QCoreApplication::processEvents();
+        QVERIFY(!reopened->isWindowModified());
+        QMetaObject::invokeMethod(reopened, "fileSave");
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), before);
+    }
+
     void saveAsAddsTheFileToTheRecentFiles()
     {
         QTemporaryDir dir;

@@ -282,6 +282,35 @@ private slots:
         QCOMPARE(chain.out->pos().x(), qreal(200 + chain.subject->getWidth()));
     }
 
+    void fittingKeepsBoxesWithinTheWidestFittedWidth_data()
+    {
+        QTest::addColumn<QString>("functionality");
+        QTest::addColumn<bool>("grows");
+        QTest::newRow("short label keeps the default box") << "Store" << false;
+        QTest::newRow("many words wrap onto more lines")
+            << "Separate Solid Material from Liquid Material in the upper chamber of the machine" << true;
+        QTest::newRow("one word far longer than a line breaks inside")
+            << QString(300, QLatin1Char('W')) << true;
+    }
+
+    void fittingKeepsBoxesWithinTheWidestFittedWidth()
+    {
+        QFETCH(QString, functionality);
+        QFETCH(bool, grows);
+        FunctionalModel model(nullptr, nullptr);
+        Function* function = model.addFunction(libQuend::Point(100, 100));
+        const QSizeF before(function->getWidth(), function->getHeight());
+        function->setFunctionality(functionality.toStdString());
+        model.fitToLabel(function);
+        const QSizeF after(function->getWidth(), function->getHeight());
+
+        QCOMPARE(after != before, grows);
+        QVERIFY(after.width() <= std::max<qreal>(before.width(), Function::MaximumFittedWidth));
+        QVERIFY(after.height() >= before.height());
+        // The label fits the box it was fitted to: fitting again changes nothing.
+        QCOMPARE(Function::fittedSize(function->getLabel(), model.font(), after), after);
+    }
+
     // Painting asks every flow of every function to re-route; with nothing changed the
     // library must answer from its cache.
     void aRepaintWithNothingChangedRoutesNothing()
