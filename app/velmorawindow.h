@@ -205,6 +205,7 @@ private:
     QAction* m_arrangeModelAction = nullptr;
     QAction* m_arrangeSelectionAction = nullptr;
     bool m_arranging = false;
+    bool m_arrangeActionsQueued = false;
 
     std::array<QAbstractButton*, ToolbarButtonCount> m_toolbarButtons{};
 

@@ -19,7 +19,16 @@ void VelmoraWindow::setupArrangeMenu()
     m_arrangeSelectionAction->setStatusTip(tr("Lays the selected functions out from left to right"));
     m_arrangeMenu->addAction(m_arrangeModelAction);
     m_arrangeMenu->addAction(m_arrangeSelectionAction);
-    connect(m_model, &QGraphicsScene::selectionChanged, this, &VelmoraWindow::updateArrangeActions);
+    // Removing or selecting thousands of elements changes the selection once per element:
+    // the actions follow once the change is over, not at each step.
+    connect(m_model, &QGraphicsScene::selectionChanged, this, [this] {
+        if (std::exchange(m_arrangeActionsQueued, true))
+            return;
+        QMetaObject::invokeMethod(this, [this] {
+            m_arrangeActionsQueued = false;
+            updateArrangeActions();
+        }, Qt::QueuedConnection);
+    });
     updateArrangeActions();
 }
 

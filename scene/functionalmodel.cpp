@@ -282,25 +282,16 @@ void FunctionalModel::removeTextBox(TextBox* box)
 
 void FunctionalModel::removeGenericItem(QGraphicsItem* item)
 {
-    if (!item)
+    // Only the model's own elements are shown in the scene: a removed one leaves it.
+    if (!item || item->scene() != this)
         return;
-    for (Function* function : functionItems()) {
-        if (function == item) {
+    if (auto* function = dynamic_cast<Function*>(item)) {
+        if (function->isRegistered())
             removeFunction(function);
-            return;
-        }
-    }
-    for (Flow* flow : flowItems()) {
-        if (flow == item) {
-            removeFlow(flow);
-            return;
-        }
-    }
-    for (TextBox* box : textBoxItems()) {
-        if (box == item) {
-            removeTextBox(box);
-            return;
-        }
+    } else if (auto* flow = dynamic_cast<Flow*>(item)) {
+        removeFlow(flow);
+    } else if (auto* box = dynamic_cast<TextBox*>(item)) {
+        removeTextBox(box);
     }
 }
 

@@ -18,19 +18,15 @@
 #include <QUndoStack>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
-double residentMegabytes()
+// Heap in use, not the resident size: what the allocator keeps for reuse is not held by anyone.
+double heapMegabytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 double milliseconds(const QElapsedTimer& timer)
@@ -79,7 +75,8 @@ int main(int argc, char* argv[])
 
     // 1,000 single moves, each its own entry of the history.
     const QList<Function*> items = model->functionItems();
-    const double before = residentMegabytes();
+    QApplication::processEvents();
+    const double before = heapMegabytes();
     int moved = 0;
     for (int i = 0; i < 1000 && i < items.size(); ++i) {
         Function* function = items[i * items.size() / 1000];
@@ -88,8 +85,14 @@ int main(int argc, char* argv[])
             ++moved;
     }
     QApplication::processEvents();
-    const double held = residentMegabytes() - before;
+    const double afterMoves = heapMegabytes();
     std::printf("moves done: %d, history entries: %d\n", moved, stack->count());
+    // What the history holds is what letting it go gives back; the rest of the growth is the
+    // scene's and the router's, which the moves leave whether or not they can be undone.
+    stack->clear();
+    QApplication::processEvents();
+    const double held = afterMoves - heapMegabytes();
+    std::printf("%-44s %10.1f MB\n", "heap growth over the 1,000 moves", afterMoves - before);
     met &= report("memory held by 1,000 moves on the stack", held, "MB", 10);
 
     QElapsedTimer timer;

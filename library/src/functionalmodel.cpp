@@ -94,7 +94,7 @@ void FunctionalModel::addFunction(Function* function)
     noteJoining(function);
     m_detached.erase(function);
     function->m_registered = true;
-    m_functions.push_back(function);
+    m_functionPlaces[function] = m_functions.insert(m_functions.end(), function);
     m_order[function] = m_nextOrder++;
     const Rect rect = function->getRect();
     m_index->insert(function, rect);
@@ -216,7 +216,7 @@ void FunctionalModel::addFlow(Flow* flow)
     noteJoining(flow);
     m_detached.erase(flow);
     flow->m_registered = true;
-    m_flows.push_back(flow);
+    m_flowPlaces[flow] = m_flows.insert(m_flows.end(), flow);
 }
 
 void FunctionalModel::removeFlow(Flow* flow)
@@ -453,6 +453,16 @@ void FunctionalModel::flowEndsChanged(Flow* flow)
         refreshFlowsOf(flow->m_next);
 }
 
+void FunctionalModel::findPlaces()
+{
+    m_functionPlaces.clear();
+    for (auto place = m_functions.begin(); place != m_functions.end(); ++place)
+        m_functionPlaces[*place] = place;
+    m_flowPlaces.clear();
+    for (auto place = m_flows.begin(); place != m_flows.end(); ++place)
+        m_flowPlaces[*place] = place;
+}
+
 void FunctionalModel::flowDestroyed(Flow* flow, Function* previous, Function* next)
 {
     if (m_destroying)
@@ -460,8 +470,10 @@ void FunctionalModel::flowDestroyed(Flow* flow, Function* previous, Function* ne
     SettleHold hold(*this);
     m_pendingSet.erase(flow);
     m_router->forget(flow);
-    if (flow->m_registered)
-        m_flows.remove(flow);
+    if (const auto place = m_flowPlaces.find(flow); place != m_flowPlaces.end()) {
+        m_flows.erase(place->second);
+        m_flowPlaces.erase(place);
+    }
     if (previous)
         refreshFlowsOf(previous);
     if (next)
@@ -473,7 +485,10 @@ void FunctionalModel::functionDestroyed(Function* function)
     if (m_destroying)
         return;
     const Rect before = function->getRect();
-    m_functions.remove(function);
+    if (const auto place = m_functionPlaces.find(function); place != m_functionPlaces.end()) {
+        m_functions.erase(place->second);
+        m_functionPlaces.erase(place);
+    }
     m_order.erase(function);
     m_index->remove(function);
     m_router->removeBox(function);

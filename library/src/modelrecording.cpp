@@ -232,6 +232,8 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
         const auto& list = after ? record.m_flowList->after : record.m_flowList->before;
         m_flows.assign(list.begin(), list.end());
     }
+    if (record.m_functionList || record.m_flowList)
+        findPlaces();
     if (record.m_textBoxList) {
         const auto& list = after ? record.m_textBoxList->after : record.m_textBoxList->before;
         m_textBoxes.assign(list.begin(), list.end());

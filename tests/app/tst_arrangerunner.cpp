@@ -116,9 +116,10 @@ private slots:
 
         const QList<Function*> functions = window->getModel()->functionItems();
         functions[0]->setSelected(true);
+        QCoreApplication::processEvents();
         QVERIFY(!selection->isEnabled());
         functions[1]->setSelected(true);
-        QVERIFY(selection->isEnabled());
+        QTRY_VERIFY(selection->isEnabled());
         window->getModel()->clearSelection();
 
         auto expected = readModel(kettle);

@@ -233,6 +233,10 @@ private:
     std::vector<Flow*> m_pending;
     std::unordered_set<Flow*> m_pendingSet;
     std::unordered_map<const Function*, std::uint64_t> m_order;
+    // Where each element sits in its list, so that taking one out does not walk the list.
+    std::unordered_map<const Function*, std::list<Function*>::iterator> m_functionPlaces;
+    std::unordered_map<const Flow*, std::list<Flow*>::iterator> m_flowPlaces;
+    void findPlaces();
     ChangeRecord* m_recording = nullptr;
     bool m_openingRecord = false;
     std::unordered_set<FunctionalModelItem*> m_detached;
