@@ -16,7 +16,7 @@ bool writeModelDocument(QIODevice* device, const FunctionalModel& model)
                            "<!DOCTYPE velmora>\n"
                            "<velmora version=\"5\">\n";
     document += model.getPluginManager()->outputToXml(1);
-    document += model.outputToXml(1);
+    model.appendXml(document, 1);
     document += "</velmora>\n";
     // A device may take part of it and refuse the rest; the refusal is what sets its error.
     qint64 done = 0;

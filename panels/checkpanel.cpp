@@ -114,24 +114,30 @@ void CheckPanel::checkNow()
 
 void CheckPanel::fillTree()
 {
+    // Each group is filled before it joins the view: thousands of findings added one by one
+    // to a shown tree lay the view out again for each of them.
     m_tree->clear();
     for (CheckSeverity severity : severities) {
-        auto* group = new QTreeWidgetItem(m_tree, {groupTitle(severity, countOf(m_findings, severity))});
-        group->setFirstColumnSpanned(true);
+        auto* group = new QTreeWidgetItem({groupTitle(severity, countOf(m_findings, severity))});
         QFont bold = group->font(0);
         bold.setBold(true);
         group->setFont(0, bold);
+        QList<QTreeWidgetItem*> items;
         for (const CheckFinding& finding : m_findings) {
             if (finding.rule->severity != severity)
                 continue;
-            auto* item = new QTreeWidgetItem(group, {QStringLiteral("%1: %2").arg(QLatin1String(finding.rule->id),
-                                                                                  QString::fromStdString(finding.message)),
-                                                     QString::fromStdString(finding.elementLabel())});
+            auto* item = new QTreeWidgetItem({QStringLiteral("%1: %2").arg(QLatin1String(finding.rule->id),
+                                                                           QString::fromStdString(finding.message)),
+                                              QString::fromStdString(finding.elementLabel())});
             // Long findings are cut at the column's edge; the tip has the whole text and the reason.
             item->setToolTip(0, QString::fromStdString(finding.message) + QStringLiteral("\n\n")
                                     + QString::fromUtf8(finding.rule->reason));
             item->setData(0, ElementRole, QVariant::fromValue(quintptr(finding.element())));
+            items.append(item);
         }
+        group->addChildren(items);
+        m_tree->addTopLevelItem(group);
+        group->setFirstColumnSpanned(true);
         group->setExpanded(true);
     }
     m_tree->resizeColumnToContents(1);

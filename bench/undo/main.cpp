@@ -10,6 +10,7 @@
 #include "scene/function.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -96,6 +97,13 @@ int main(int argc, char* argv[])
     met &= report("memory held by 1,000 moves on the stack", held, "MB", 10);
 
     QElapsedTimer timer;
+    timer.start();
+    {
+        QBuffer memory;
+        memory.open(QIODevice::WriteOnly);
+        writeModelDocument(&memory, *model);
+    }
+    std::printf("%-44s %10.1f ms\n", "the document alone, built in memory", milliseconds(timer));
     timer.start();
     if (!RecoveryStore::write(QStringLiteral("bench"), *model, file))
         std::fprintf(stderr, "the autosave could not be written\n");

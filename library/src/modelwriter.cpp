@@ -9,6 +9,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <set>
+#include <unordered_map>
 
 namespace libQuend {
 
@@ -19,9 +20,9 @@ const std::set<std::string> flowReserved = {"prev_x", "prev_y", "next_x", "next_
                                             "description", "name", "manual_text", "text_x", "text_y",
                                             "display_text"};
 
-std::string indentation(unsigned level)
+void indent(std::string& out, unsigned level)
 {
-    return std::string(4 * static_cast<std::size_t>(level), ' ');
+    out.append(4 * static_cast<std::size_t>(level), ' ');
 }
 
 void attribute(std::string& out, const char* name, const std::string& escapedValue)
@@ -71,17 +72,33 @@ Point pointInside(const FunctionalModel& model, const Function& function)
 
 } // namespace
 
-std::string FunctionalModel::outputToXml(unsigned indent) const
+std::string FunctionalModel::outputToXml(unsigned level) const
 {
+    std::string out;
+    appendXml(out, level);
+    return out;
+}
+
+void FunctionalModel::appendXml(std::string& out, unsigned level) const
+{
+    // Room for a typical document up front: growing a string of megabytes by doubling
+    // copies it over and over.
+    std::size_t points = 0;
+    for (const Flow* flow : m_flows)
+        points += flow->getPoints().size();
+    out.reserve(out.size() + 160 * m_functions.size() + 360 * m_flows.size() + 48 * points + 256);
+
     // The reader widens a workspace to hold everything in it (a box fitted to its label may
     // reach past it); writing that size lets a file read and saved again come out the same.
-    std::string out = indentation(indent) + "<functionmodel";
+    indent(out, level);
+    out += "<functionmodel";
     attribute(out, "width", Xml::formatFloat(std::max(m_width, static_cast<float>(calcMinWidth()))));
     attribute(out, "height", Xml::formatFloat(std::max(m_height, static_cast<float>(calcMinHeight()))));
     out += ">\n";
 
     for (const Function* f : m_functions) {
-        out += indentation(indent + 1) + "<function";
+        indent(out, level + 1);
+        out += "<function";
         attribute(out, "x", Xml::formatFloat(f->getPosition().getX()));
         attribute(out, "y", Xml::formatFloat(f->getPosition().getY()));
         attribute(out, "width", wholeNumber(f->getWidth()));
@@ -93,15 +110,23 @@ std::string FunctionalModel::outputToXml(unsigned indent) const
         out += "/>\n";
     }
 
+    // Most functions are the end of several flows: each one's point is looked up once.
+    std::unordered_map<const Function*, Point> inside;
+    inside.reserve(m_functions.size());
+    const auto pointOf = [&](const Function& function) {
+        const auto known = inside.find(&function);
+        return known != inside.end() ? known->second : inside.emplace(&function, pointInside(*this, function)).first->second;
+    };
     for (const Flow* flow : m_flows) {
-        out += indentation(indent + 1) + "<flow";
+        indent(out, level + 1);
+        out += "<flow";
         if (const Function* previous = flow->getPreviousFunction()) {
-            const Point p = pointInside(*this, *previous);
+            const Point p = pointOf(*previous);
             attribute(out, "prev_x", Xml::formatFloat(p.getX()));
             attribute(out, "prev_y", Xml::formatFloat(p.getY()));
         }
         if (const Function* next = flow->getNextFunction()) {
-            const Point p = pointInside(*this, *next);
+            const Point p = pointOf(*next);
             attribute(out, "next_x", Xml::formatFloat(p.getX()));
             attribute(out, "next_y", Xml::formatFloat(p.getY()));
         }
@@ -118,19 +143,21 @@ std::string FunctionalModel::outputToXml(unsigned indent) const
         itemAttributes(out, *flow, flowReserved);
         out += ">\n";
         for (const Point& p : flow->getPoints()) {
-            out += indentation(indent + 2) + "<flowpoint";
+            indent(out, level + 2);
+            out += "<flowpoint";
             attribute(out, "x", Xml::formatFloat(p.getX()));
             attribute(out, "y", Xml::formatFloat(p.getY()));
             out += "/>\n";
         }
-        out += indentation(indent + 1) + "</flow>\n";
+        indent(out, level + 1);
+        out += "</flow>\n";
     }
 
     for (const TextBox* box : m_textBoxes)
-        out += box->writeXml(indent + 1, box->getPosition().getX(), box->getPosition().getY());
+        out += box->writeXml(level + 1, box->getPosition().getX(), box->getPosition().getY());
 
-    out += indentation(indent) + "</functionmodel>\n";
-    return out;
+    indent(out, level);
+    out += "</functionmodel>\n";
 }
 
 } // namespace libQuend

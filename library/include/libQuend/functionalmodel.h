@@ -156,6 +156,8 @@ public:
     /// Every text is escaped so that it reads back unchanged; invalid UTF-8 and characters
     /// XML cannot carry are replaced, never written raw.
     std::string outputToXml(unsigned indent) const;
+    /// The same, appended to `out` (no copy of a large document).
+    void appendXml(std::string& out, unsigned indent) const;
 
     /// Prints the router's tile structure to standard output: the plane in square tiles,
     /// one header line with the tile range and the numbers of boxes and routes, one legend
