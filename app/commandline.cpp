@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -231,9 +230,9 @@ int CommandLine::arrangeModel(const QString& output, const QString& model, std::
     }
 
     // Written whole or not at all: a failed run never leaves half a model behind.
-    QSaveFile out(output);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text) || !writeModelDocument(&out, scene) || !out.commit()) {
-        complain(err, QString(), QStringLiteral("Cannot write file %1:\n%2.").arg(output, out.errorString()));
+    QString error;
+    if (!saveModelDocument(output, scene, &error)) {
+        complain(err, QString(), QStringLiteral("Cannot write file %1:\n%2.").arg(output, error));
         return Failure;
     }
     return Success;

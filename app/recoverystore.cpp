@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -57,8 +56,7 @@ bool RecoveryStore::write(const QString& id, const FunctionalModel& model, const
 {
     if (!QDir().mkpath(folder()))
         return false;
-    QSaveFile document(documentPath(id));
-    if (!document.open(QIODevice::WriteOnly) || !writeModelDocument(&document, model) || !document.commit())
+    if (!saveModelDocument(documentPath(id), model, nullptr))
         return false;
     QSettings info(infoPath(id), QSettings::IniFormat);
     info.setValue(QStringLiteral("original"), originalFile);

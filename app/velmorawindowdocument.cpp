@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QSettings>
 
 namespace {
@@ -120,24 +119,9 @@ bool VelmoraWindow::saveTo(const QString& filename)
     progress.setWindowModality(Qt::WindowModal);
     progress.setValue(1);
 
-    // Written beside the old file and renamed over it only when complete, so a failed or
-    // interrupted save leaves the previous file as it was.
-    // Unbuffered: a buffered write that fails only when commit() flushes it can leave an
-    // empty file in place of the old one on a full disk.
-    QSaveFile file(filename);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    // Read at the failure: commit() and the discarding of the new file reset it.
-    QString error = written ? QString() : file.errorString();
-    if (written) {
-        written = writeModelDocument(&file, *m_model);
-        if (!written)
-            error = file.errorString();
-    }
-    if (written) {
-        written = file.commit();
-        if (!written)
-            error = file.errorString();
-    }
+    // Written whole or not at all: a failed or interrupted save leaves the old file as it was.
+    QString error;
+    const bool written = saveModelDocument(filename, *m_model, &error);
     progress.setValue(100);
     if (!written) {
         QMessageBox::warning(this, QStringLiteral("Velmora"),

@@ -5,6 +5,7 @@
 #include <libQuend/pluginmanager.h>
 
 #include <QIODevice>
+#include <QSaveFile>
 
 #include <string>
 
@@ -27,4 +28,22 @@ bool writeModelDocument(QIODevice* device, const FunctionalModel& model)
         done += written;
     }
     return true;
+}
+
+bool saveModelDocument(const QString& path, const FunctionalModel& model, QString* error)
+{
+    // Unbuffered: a buffered write that fails only when commit() flushes it can leave an
+    // empty file in place of the old one on a full disk.
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeModelDocument(&file, model);
+    // Read at the failure: commit() and the discarding of the new file reset it.
+    QString reason = written ? QString() : file.errorString();
+    if (written) {
+        written = file.commit();
+        if (!written)
+            reason = file.errorString();
+    }
+    if (error)
+        *error = reason;
+    return written;
 }

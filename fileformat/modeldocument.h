@@ -2,8 +2,14 @@
 
 class FunctionalModel;
 class QIODevice;
+class QString;
 
 /// Writes the whole model document as the editor saves it: the XML frame of version "5", the
 /// model's plugins and the model itself. False when the device did not take all of it; the
 /// device's errorString() then says why.
 bool writeModelDocument(QIODevice* device, const FunctionalModel& model);
+
+/// Saves the model document to the file at `path` whole or not at all: it is written beside
+/// the old file and renamed over it only once complete, so a failed or interrupted save
+/// leaves the previous file as it was. False with the reason in `error` otherwise.
+bool saveModelDocument(const QString& path, const FunctionalModel& model, QString* error);

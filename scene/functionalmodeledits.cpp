@@ -142,6 +142,8 @@ void FunctionalModel::applyRecord(const libQuend::ChangeRecord& record, bool aft
     m_endPointDrag = false;
     m_draggedFlow = nullptr;
     restore(record, after);
+    // The restored workspace first: items that settle below grow the workspace only past it.
+    setSceneRect(0, 0, std::max(qreal(getWidth()), qreal(1)), std::max(qreal(getHeight()), qreal(1)));
     syncRecordedItems(record);
     setSceneRect(0, 0, std::max(qreal(getWidth()), qreal(1)), std::max(qreal(getHeight()), qreal(1)));
     update();

@@ -218,9 +218,7 @@ private slots:
         QVERIFY(arranged != before);
         while (m_window->undoStack()->canUndo())
             m_window->undoStack()->undo();
-        // Known gap: the workspace the arrangement grew is not taken back yet; everything drawn is.
-        const auto body = [](const QByteArray& document) { return document.mid(document.indexOf("<function ")); };
-        QCOMPARE(body(documentOf(*m_model)), body(before));
+        QCOMPARE(documentOf(*m_model), before);
         while (m_window->undoStack()->canRedo())
             m_window->undoStack()->redo();
         QCOMPARE(documentOf(*m_model), arranged);
