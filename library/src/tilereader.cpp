@@ -50,9 +50,14 @@ void TileReader::setWindow(const Rect& area)
 {
     m_wx0 = TileGrid::tileOf(area.left());
     m_wy0 = TileGrid::tileOf(area.top());
-    m_ww = TileGrid::tileOf(area.right()) - m_wx0 + 1;
-    m_wh = TileGrid::tileOf(area.bottom()) - m_wy0 + 1;
+    m_ww = std::max(TileGrid::tileOf(area.right()) - m_wx0 + 1, 0);
+    m_wh = std::max(TileGrid::tileOf(area.bottom()) - m_wy0 + 1, 0);
     const std::size_t size = static_cast<std::size_t>(m_ww) * static_cast<std::size_t>(m_wh);
+    if (size > MaximumWindowTiles) {
+        // Gigabytes of cache for one route: every look-up goes to the grid instead.
+        m_ww = m_wh = 0;
+        return;
+    }
     if (m_stamp.size() < size) {
         m_stamp.assign(size, 0);
         m_cache.resize(size);

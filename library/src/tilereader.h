@@ -23,8 +23,11 @@ public:
     /// Tiles read since begin(), possibly with repeats.
     std::vector<TileGrid::Key> takeKeys();
 
-    /// Caches the tiles over the area for fast look-ups.
+    /// Caches the tiles over the area for fast look-ups. An area of more than MaximumWindowTiles
+    /// tiles (a route across a hostile, enormous box) is read tile by tile instead.
     void setWindow(const Rect& area);
+
+    static constexpr std::size_t MaximumWindowTiles = std::size_t(1) << 20;
 
     const TileGrid::Tile* at(int tx, int ty)
     {

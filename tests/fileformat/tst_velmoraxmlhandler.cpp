@@ -23,6 +23,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 #include <memory>
 
 namespace {
@@ -474,6 +476,10 @@ private slots:
         QImage image(200, 200, QImage::Format_RGB32);
         QPainter painter(&image);
         loaded.model->render(&painter, QRectF(0, 0, 200, 200), QRectF(0, 0, 500, 500));
+        // Routing around an enormous box once took gigabytes of look-up tables.
+        struct rusage usage {};
+        QCOMPARE(getrusage(RUSAGE_SELF, &usage), 0);
+        QVERIFY2(usage.ru_maxrss < 1024L * 1024L, qPrintable(QString::number(usage.ru_maxrss) + " kB at the peak"));
     }
 
     void entityExpansionBombIsRefused()
