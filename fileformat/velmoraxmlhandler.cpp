@@ -317,7 +317,6 @@ void VelmoraXmlHandler::finishTextBox()
 
 void VelmoraXmlHandler::finishModel()
 {
-    m_model->resize(m_size);
     for (auto it = m_primaryInputs.cbegin(); it != m_primaryInputs.cend(); ++it) {
         const std::string wanted = libQuend::Xml::replaceXMLReferences(it.value().toStdString());
         Function* function = it.key();
@@ -326,6 +325,12 @@ void VelmoraXmlHandler::finishModel()
                 function->setPrimaryInputFlow(in);
         }
     }
+    // Labels are whole only now that the primary inputs are known; a box stored too small for
+    // its label (a file from another tool, or an older rule) grows as an edit would grow it.
+    for (Function* function : m_model->functionItems())
+        m_model->fitToLabel(function);
+    m_model->settleFlows();
+    m_model->resize(m_size);
 }
 
 bool VelmoraXmlHandler::characters(const QString& ch)

@@ -67,6 +67,10 @@ QTextOption Function::labelOption()
 QSizeF Function::fittedSize(const QString& label, const QFont& font, const QSizeF& size)
 {
     const QFontMetricsF metrics(font);
+    // Most labels fit on one line of the box: no layout needed to tell.
+    if (metrics.horizontalAdvance(label) + 2 * LabelMargin <= size.width()
+        && metrics.height() + 2 * LabelMargin <= size.height())
+        return size;
     qreal widestWord = 0;
     for (const QString& word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         widestWord = std::max(widestWord, metrics.horizontalAdvance(word));

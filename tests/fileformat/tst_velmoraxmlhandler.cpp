@@ -328,6 +328,22 @@ private slots:
         QCOMPARE(again.functions()[0]->getHeight(), 50.0f);
     }
 
+    void aBoxStoredTooSmallForItsLabelGrowsToFitItOnLoad()
+    {
+        Loaded loaded;
+        QVERIFY(loaded.read("<velmora version=\"5\"><functionmodel>"
+                            "<function x=\"100\" y=\"100\" width=\"80\" height=\"40\" functionality=\"Store\"/>"
+                            "<function x=\"400\" y=\"100\" width=\"80\" height=\"40\""
+                            " functionality=\"Separate Solid Material from Liquid Material in the upper chamber\"/>"
+                            "</functionmodel></velmora>"));
+        const QList<Function*> functions = loaded.functions();
+        QCOMPARE(functions.size(), 2);
+        QCOMPARE(QSizeF(functions[0]->getWidth(), functions[0]->getHeight()), QSizeF(80, 40));
+        const QSizeF grown(functions[1]->getWidth(), functions[1]->getHeight());
+        QVERIFY(grown.height() > 40);
+        QCOMPARE(Function::fittedSize(functions[1]->getLabel(), loaded.model->font(), grown), grown);
+    }
+
     void encodingsAndLineEndsAreLeftToTheXmlReader_data()
     {
         QTest::addColumn<QString>("encoding");
