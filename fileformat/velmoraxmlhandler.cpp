@@ -117,6 +117,9 @@ bool VelmoraXmlHandler::parse(QIODevice* device)
             break;
         }
     }
+    // What was read before an error, or from a version without a model end, gets the same rule.
+    if (!m_labelsFitted)
+        fitFunctionsToLabels();
     m_model->endBatch();
     if (xml.hasError())
         return fatalError(xml.lineNumber(), xml.columnNumber(), xml.errorString());
@@ -327,10 +330,16 @@ void VelmoraXmlHandler::finishModel()
     }
     // Labels are whole only now that the primary inputs are known; a box stored too small for
     // its label (a file from another tool, or an older rule) grows as an edit would grow it.
-    for (Function* function : m_model->functionItems())
-        m_model->fitToLabel(function);
+    fitFunctionsToLabels();
     m_model->settleFlows();
     m_model->resize(m_size);
+}
+
+void VelmoraXmlHandler::fitFunctionsToLabels()
+{
+    for (Function* function : m_model->functionItems())
+        m_model->fitToLabel(function);
+    m_labelsFitted = true;
 }
 
 bool VelmoraXmlHandler::characters(const QString& ch)

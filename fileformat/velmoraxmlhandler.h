@@ -53,6 +53,7 @@ private:
     void finishFlow();
     void finishTextBox();
     void finishModel();
+    void fitFunctionsToLabels();
     void loadPlugin(const QString& name);
     void skipFunction(const QXmlStreamAttributes& atts, const std::string& functionality);
     void tell(const QString& title, const QString& text);
@@ -70,4 +71,5 @@ private:
     QString m_version;
     QHash<Function*, QString> m_primaryInputs;
     MessageSink m_sink;
+    bool m_labelsFitted = false;
 };

@@ -328,14 +328,26 @@ private slots:
         QCOMPARE(again.functions()[0]->getHeight(), 50.0f);
     }
 
+    void aBoxStoredTooSmallForItsLabelGrowsToFitItOnLoad_data()
+    {
+        QTest::addColumn<QByteArray>("ending");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("whole file") << QByteArray("</functionmodel></velmora>") << true;
+        // What was read before an error is kept (and saved, if the user asks): the same rule.
+        QTest::newRow("file broken after the functions") << QByteArray("<flow name=\"x></functionmodel>") << false;
+    }
+
     void aBoxStoredTooSmallForItsLabelGrowsToFitItOnLoad()
     {
+        QFETCH(QByteArray, ending);
+        QFETCH(bool, whole);
         Loaded loaded;
-        QVERIFY(loaded.read("<velmora version=\"5\"><functionmodel>"
-                            "<function x=\"100\" y=\"100\" width=\"80\" height=\"40\" functionality=\"Store\"/>"
-                            "<function x=\"400\" y=\"100\" width=\"80\" height=\"40\""
-                            " functionality=\"Separate Solid Material from Liquid Material in the upper chamber\"/>"
-                            "</functionmodel></velmora>"));
+        QCOMPARE(loaded.read("<velmora version=\"5\"><functionmodel>"
+                             "<function x=\"100\" y=\"100\" width=\"80\" height=\"40\" functionality=\"Store\"/>"
+                             "<function x=\"400\" y=\"100\" width=\"80\" height=\"40\""
+                             " functionality=\"Separate Solid Material from Liquid Material in the upper chamber\"/>"
+                             + ending),
+                 whole);
         const QList<Function*> functions = loaded.functions();
         QCOMPARE(functions.size(), 2);
         QCOMPARE(QSizeF(functions[0]->getWidth(), functions[0]->getHeight()), QSizeF(80, 40));
