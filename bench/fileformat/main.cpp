@@ -8,6 +8,7 @@
 //
 // Every model is built from a fixed seed, so each run measures the same files.
 
+#include "bench/measures.h"
 #include "bench/generatedmodel.h"
 #include "fileformat/modeldocument.h"
 #include "fileformat/velmoraxmlhandler.h"
@@ -35,6 +36,9 @@
 #include <memory>
 
 namespace {
+
+using measures::milliseconds;
+using measures::peakMegabytes;
 
 // The targets for the largest model, 10,000 functions and 15,000 flows.
 constexpr double OpenTargetMs = 1000.0;
@@ -112,29 +116,12 @@ int generate(int functionCount, const QString& fileName)
     model.endBatch();
     model.resize(QSizeF());
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || !writeModelDocument(&file, model) || !file.commit()) {
-        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(fileName), qPrintable(file.errorString()));
+    QString error;
+    if (!saveModelDocument(fileName, model, &error)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(fileName), qPrintable(error));
         return 1;
     }
     return 0;
-}
-
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1.0e6;
 }
 
 // Reads the file once with nothing but the XML reader: the floor any loader stands on.

@@ -6,6 +6,7 @@
 //   one is missed.
 #include "app/recoverystore.h"
 #include "app/velmorawindow.h"
+#include "bench/measures.h"
 #include "fileformat/modeldocument.h"
 #include "scene/function.h"
 
@@ -23,16 +24,13 @@
 
 namespace {
 
+using measures::milliseconds;
+
 // Heap in use, not the resident size: what the allocator keeps for reuse is not held by anyone.
 double heapMegabytes()
 {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
-
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1.0e6;
 }
 
 bool report(const char* what, double value, const char* unit, double target)

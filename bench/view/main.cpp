@@ -9,6 +9,7 @@
 
 #include "app/velmorawindow.h"
 #include "scene/canvas.h"
+#include "bench/measures.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -27,26 +28,12 @@
 
 namespace {
 
+using measures::milliseconds;
+using measures::peakMegabytes;
+
 constexpr double FrameTargetMs = 16.0;
 constexpr double OpenTargetMs = 500.0;
 constexpr double PeakTargetMb = 200.0;
-
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1.0e6;
-}
 
 // Notes the first paint the viewport receives.
 class FirstPaint : public QObject
