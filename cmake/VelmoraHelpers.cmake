@@ -32,3 +32,26 @@ function(velmora_add_qtest name)
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})
     _velmora_isolate_settings(${name})
 endfunction()
+
+# The warning flags every target of the project compiles with. velmora_link_warnings() at the
+# end of the top-level CMakeLists.txt links this to each target, so a new one cannot miss it.
+add_library(velmora_warnings INTERFACE)
+target_compile_options(velmora_warnings INTERFACE -Wall -Wextra)
+if(VELMORA_WERROR)
+    target_compile_options(velmora_warnings INTERFACE -Werror)
+endif()
+
+# Links velmora_warnings into every compiled target defined in <dir> and the folders below it.
+function(velmora_link_warnings dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+            target_link_libraries(${target} PRIVATE velmora_warnings)
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir ${subdirs})
+        velmora_link_warnings(${subdir})
+    endforeach()
+endfunction()

@@ -166,8 +166,9 @@ void expectSameModel(const ReadModel& a, const ReadModel& b)
         EXPECT_EQ((*i)->getFunctionality(), (*j)->getFunctionality());
         EXPECT_EQ((*i)->getAttributes(), (*j)->getAttributes());
         EXPECT_EQ((*i)->getPrimaryInputFlow() == nullptr, (*j)->getPrimaryInputFlow() == nullptr);
-        if ((*i)->getPrimaryInputFlow() && (*j)->getPrimaryInputFlow())
+        if ((*i)->getPrimaryInputFlow() && (*j)->getPrimaryInputFlow()) {
             EXPECT_EQ((*i)->getPrimaryInputFlow()->getName(), (*j)->getPrimaryInputFlow()->getName());
+        }
     }
     const auto la = a.getFlows(), lb = b.getFlows();
     ASSERT_EQ(la.size(), lb.size());
@@ -178,8 +179,9 @@ void expectSameModel(const ReadModel& a, const ReadModel& b)
         EXPECT_EQ((*i)->getManualAdjust(), (*j)->getManualAdjust());
         EXPECT_EQ((*i)->getDisplayText(), (*j)->getDisplayText());
         EXPECT_EQ((*i)->getTextMovable(), (*j)->getTextMovable());
-        if ((*i)->getTextMovable())
+        if ((*i)->getTextMovable()) {
             EXPECT_EQ((*i)->getTextPosition(), (*j)->getTextPosition());
+        }
         EXPECT_EQ((*i)->getAttributes(), (*j)->getAttributes());
         EXPECT_EQ((*i)->getPoints().size(), (*j)->getPoints().size());
         EXPECT_EQ((*i)->getStartPoint(), (*j)->getStartPoint());

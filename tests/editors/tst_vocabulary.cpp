@@ -7,11 +7,6 @@ Q_DECLARE_METATYPE(VocabularyTree)
 
 namespace {
 
-QString treeLabel(VocabularyTree tree)
-{
-    return tree == VocabularyTree::Function ? QStringLiteral("function") : QStringLiteral("flow");
-}
-
 int indexIn(VocabularyTree tree, const QString& name)
 {
     const int index = indexOfName(vocabulary(tree), name);
