@@ -5,13 +5,12 @@
 #include "scene/functionalmodel.h"
 #include "scene/textbox.h"
 #include "support/filedialoganswerer.h"
+#include "support/modalanswerer.h"
 
 #include <libQuend/managedplugin.h>
 #include <libQuend/pluginmanager.h>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,10 +18,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
-
-#include <functional>
 
 #include <csignal>
 
@@ -30,45 +26,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// Waits for the next modal dialog or box, records its text and lets `answer` close it. Gives
-// up after about twenty seconds so a missing box fails the test instead of hanging it.
-class ModalAnswerer
-{
-public:
-    void answer(std::function<void(QWidget*)> how)
-    {
-        m_how = std::move(how);
-        poll(2000);
-    }
-    QStringList texts;
-
-private:
-    void poll(int attemptsLeft)
-    {
-        QTimer::singleShot(10, [this, attemptsLeft] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal->isVisible()) {
-                if (auto* box = qobject_cast<QMessageBox*>(modal))
-                    texts << box->windowTitle() + "|" + box->text();
-                if (m_how)
-                    m_how(modal);
-                return;
-            }
-            if (attemptsLeft > 0)
-                poll(attemptsLeft - 1);
-        });
-    }
-    std::function<void(QWidget*)> m_how;
-};
-
-void pressOk(QWidget* modal)
-{
-    if (auto* box = qobject_cast<QMessageBox*>(modal))
-        box->button(QMessageBox::Ok)->click();
-    else if (auto* dialog = qobject_cast<QDialog*>(modal))
-        dialog->reject();
-}
 
 QByteArray contents(const QString& path)
 {
@@ -222,11 +179,10 @@ private slots:
         window->setupWindow(target);
         const QString titleBefore = window->windowTitle();
 
-        ModalAnswerer answerer;
-        answerer.answer(pressOk);
+        ModalAnswerer answerer(QMessageBox::Ok);
         invoke(window, "fileSave");
-        QCOMPARE(answerer.texts.size(), 1);
-        QVERIFY(answerer.texts.first().startsWith("Velmora|Cannot write file " + target + ":\n"));
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY(answerer.seen().first().startsWith("Velmora|Cannot write file " + target + ":\n"));
         QVERIFY(window->isWindowModified());
         QCOMPARE(window->windowTitle(), titleBefore);
         Q_UNUSED(title);
@@ -252,14 +208,13 @@ private slots:
         struct rlimit tight = before;
         tight.rlim_cur = 1024;
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-        ModalAnswerer answerer;
-        answerer.answer(pressOk);
+        ModalAnswerer answerer(QMessageBox::Ok);
         invoke(window, "fileSave");
         ::setrlimit(RLIMIT_FSIZE, &before);
         std::signal(SIGXFSZ, oldHandler);
 
-        QCOMPARE(answerer.texts.size(), 1);
-        QCOMPARE(answerer.texts.first(), "Velmora|Cannot write file " + path + ":\nFile too large.");
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first(), "Velmora|Cannot write file " + path + ":\nFile too large.");
         QCOMPARE(contents(path), QByteArray("previous contents"));
         QVERIFY(window->isWindowModified());
     }
@@ -291,14 +246,9 @@ private slots:
         auto* window = new VelmoraWindow(nullptr, QString());
         window->getModel()->addFunction(libQuend::Point(10, 10));
         const QString title = window->windowTitle();
-        bool askedForName = false;
-        ModalAnswerer answerer;
-        answerer.answer([&](QWidget* modal) {
-            askedForName = qobject_cast<QFileDialog*>(modal) != nullptr;
-            static_cast<QDialog*>(modal)->reject();
-        });
+        FileDialogAnswerer cancel; // no path: the dialog is cancelled
         invoke(window, "fileSave");
-        QVERIFY(askedForName);
+        QCOMPARE(cancel.seen(), QStringList{"Save As|Velmora files (*.velmora)"});
         QCOMPARE(window->currentFileName(), QStringLiteral("Untitled"));
         QVERIFY(window->isWindowModified());
         QCOMPARE(window->windowTitle(), title);
@@ -337,12 +287,11 @@ private slots:
 
     void unreadableFileWarnsAndLeavesAnEmptyUntitledWindow()
     {
-        ModalAnswerer answerer;
-        answerer.answer(pressOk);
+        ModalAnswerer answerer(QMessageBox::Ok);
         const QString missing = m_dir.filePath("gone.velmora");
         auto* window = new VelmoraWindow(nullptr, missing);
-        QCOMPARE(answerer.texts.size(), 1);
-        QVERIFY(answerer.texts.first().startsWith("Velmora|Cannot read file " + missing + ":\n"));
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY(answerer.seen().first().startsWith("Velmora|Cannot read file " + missing + ":\n"));
         QCOMPARE(window->currentFileName(), QStringLiteral("Untitled"));
         QVERIFY(window->getModel()->functionItems().isEmpty());
     }
@@ -350,12 +299,11 @@ private slots:
     // What was read stays, but never as that file: a save must not overwrite it with a part.
     void refusedFileStaysUntitledModifiedAndOutOfTheRecentFiles()
     {
-        ModalAnswerer answerer;
-        answerer.answer(pressOk);
+        ModalAnswerer answerer(QMessageBox::Ok);
         const QString path = QStringLiteral(VELMORA_TEST_DATA "/malformed.velmora");
         auto* window = new VelmoraWindow(nullptr, path);
-        QCOMPARE(answerer.texts.size(), 1);
-        QVERIFY(answerer.texts.first().startsWith("Velmora|Parse error at line 6"));
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY(answerer.seen().first().startsWith("Velmora|Parse error at line 6"));
         QCOMPARE(window->getModel()->functionItems().size(), 1);
         QCOMPARE(window->currentFileName(), QStringLiteral("Untitled"));
         QVERIFY(window->isWindowModified());
@@ -401,7 +349,7 @@ private slots:
         auto* window = new VelmoraWindow(nullptr, QString());
         window->move(100, 100);
         const int before = QApplication::topLevelWidgets().size();
-        QVERIFY(QMetaObject::invokeMethod(window, "openRecent", Qt::DirectConnection, Q_ARG(QString, path)));
+        window->openRecent(path);
         VelmoraWindow* opened = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* candidate = qobject_cast<VelmoraWindow*>(w); candidate && candidate != window)
