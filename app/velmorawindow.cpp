@@ -3,6 +3,7 @@
 #include "app/checkdock.h"
 #include "app/iconresources.h"
 #include "commands/modeleditcommand.h"
+#include "editors/editoropener.h"
 #include "panels/configuration.h"
 #include "panels/dictionary.h"
 #include "panels/pallet.h"
@@ -41,13 +42,15 @@ const QString shortcutModifierName = QStringLiteral("Ctrl");
 
 VelmoraWindow::VelmoraWindow(QWidget* parent, QString filename, bool loadStartingModel)
     : QMainWindow(parent)
-    , m_gui(this)
+    , m_gui(this, [this](std::vector<libQuend::Gui::Menu*>* menus) { recreatePluginMenu(menus); })
 {
     initialiseIconResources();
     setAttribute(Qt::WA_DeleteOnClose);
 
     m_canvas = new Canvas(this);
     m_model = new FunctionalModel(m_canvas, &m_gui);
+    EditorOpener::install(m_model);
+    connect(m_model, &FunctionalModel::selectToolRequested, this, &VelmoraWindow::resetDrawingMode);
     m_canvas->setUp(m_model);
     m_canvas->setInteractive(true);
     setCentralWidget(m_canvas);
@@ -194,6 +197,7 @@ void VelmoraWindow::setupPallet()
     m_palletDock->setWidget(m_pallet);
     addDockWidget(Qt::LeftDockWidgetArea, m_palletDock);
     connect(m_palletDock, &QDockWidget::topLevelChanged, this, &VelmoraWindow::palletResize);
+    connect(m_pallet, &Pallet::openRequested, this, &VelmoraWindow::openBeside);
 }
 
 void VelmoraWindow::setupDictionary()

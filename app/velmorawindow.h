@@ -3,6 +3,7 @@
 #include "app/recoverystore.h"
 #include "plugins/guiinterface.h"
 #include "scene/functionalmodel.h"
+#include "scene/pluginhost.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -36,7 +37,7 @@ class Menu;
 // One main window per open model: it owns the model scene, shows it in a canvas and
 // carries the menus, the tool bar with the tool modes, the palette and the dictionary.
 // It deletes itself when closed.
-class VelmoraWindow : public QMainWindow
+class VelmoraWindow : public QMainWindow, public PluginHost
 {
     Q_OBJECT
 
@@ -50,7 +51,7 @@ public:
     static VelmoraWindow* openRecovered(const RecoveryStore::Entry& entry);
     ~VelmoraWindow() override;
 
-    FunctionalModel* getModel() const { return m_model; }
+    FunctionalModel* getModel() const override { return m_model; }
     DrawingMode getDrawingMode() const;
     QString currentFileName() const { return m_currentFileName; }
 
@@ -60,12 +61,12 @@ public:
 
     QUndoStack* undoStack() const { return m_undoStack; }
 
-    void addPlugin(const QString& path);
+    void addPlugin(const QString& path) override;
 
     /// The settings group that holds the window's place and dock layout for the screens
     /// attached now.
     static QString windowLayoutKey();
-    void removePlugin(const QString& path);
+    void removePlugin(const QString& path) override;
 
     /// The tool hint shown while no message is; what each tool does, in one line.
     static QString toolHint(DrawingMode mode);
@@ -76,6 +77,8 @@ public:
 public slots:
     void open(QString filename, bool untitled = false, bool add_to_recent = true);
     void openRecent(QString filename);
+    /// A new window beside this one on the file (a null name: the starting model).
+    VelmoraWindow* openBeside(const QString& filename);
     void drawingModeChanged();
     void resetDrawingMode();
     void setModified(bool modified);

@@ -63,9 +63,7 @@ void VelmoraWindow::open(QString filename, bool untitled, bool add_to_recent)
 
 void VelmoraWindow::fileNew()
 {
-    auto* window = new VelmoraWindow(nullptr, QString());
-    window->move(pos() + QPoint(40, 40));
-    window->show();
+    openBeside(QString());
 }
 
 void VelmoraWindow::fileOpen()
@@ -79,9 +77,16 @@ void VelmoraWindow::fileOpen()
 
 void VelmoraWindow::openRecent(QString filename)
 {
+    openBeside(filename);
+}
+
+VelmoraWindow* VelmoraWindow::openBeside(const QString& filename)
+{
+    // A little below and to the right, so the new window does not hide this one exactly.
     auto* window = new VelmoraWindow(nullptr, filename);
     window->move(pos() + QPoint(40, 40));
     window->show();
+    return window;
 }
 
 void VelmoraWindow::fileSave()

@@ -1,8 +1,8 @@
 #include "fileformat/velmoraxmlhandler.h"
 
-#include "app/velmorawindow.h"
 #include "scene/flow.h"
 #include "scene/function.h"
+#include "scene/pluginhost.h"
 #include "scene/functionalmodel.h"
 #include "scene/textbox.h"
 
@@ -63,15 +63,12 @@ unsigned wholeSize(float value)
     return value <= 0.0f ? 0u : static_cast<unsigned>(std::trunc(value));
 }
 
-const QStringList functionOwnAttributes = {"x", "y", "functionality", "width", "height", "primary_input"};
-const QStringList flowOwnAttributes = {"prev_x", "prev_y", "next_x", "next_y", "type", "manual_flow",
-                                       "description", "name", "manual_text", "text_x", "text_y", "display_text"};
 
 } // namespace
 
-VelmoraXmlHandler::VelmoraXmlHandler(VelmoraWindow* window, FunctionalModel* model)
+VelmoraXmlHandler::VelmoraXmlHandler(PluginHost* host, FunctionalModel* model)
     : m_model(model)
-    , m_window(window)
+    , m_host(host)
     , m_size(-1, -1)
     , m_sink([](const QString& title, const QString& text) {
         QMessageBox::information(nullptr, title, text, QMessageBox::Ok);
@@ -242,7 +239,7 @@ bool VelmoraXmlHandler::startCurrent(const QString& qName, const QXmlStreamAttri
             m_primaryInputs.insert(f, atts.value(QLatin1String("primary_input")).toString());
         for (const QXmlStreamAttribute& attribute : atts) {
             const QString key = attribute.qualifiedName().toString();
-            if (!functionOwnAttributes.contains(key))
+            if (!libQuend::Function::isOwnAttributeName(key.toStdString()))
                 f->setAttribute(key.toStdString(), attribute.value().toString().toStdString());
         }
         return true;
@@ -304,7 +301,7 @@ void VelmoraXmlHandler::finishFlow()
             flow->setDisplayText(integer(atts, "display_text") != 0);
         for (const QXmlStreamAttribute& attribute : atts) {
             const QString key = attribute.qualifiedName().toString();
-            if (!flowOwnAttributes.contains(key))
+            if (!libQuend::Flow::isOwnAttributeName(key.toStdString()))
                 flow->setAttribute(key.toStdString(), attribute.value().toString().toStdString());
         }
     }
@@ -386,8 +383,8 @@ void VelmoraXmlHandler::loadPlugin(const QString& name)
             const QString path = folder + file;
             if (!QFile::exists(path))
                 continue;
-            if (m_window)
-                m_window->addPlugin(path);
+            if (m_host)
+                m_host->addPlugin(path);
             else
                 manager->addPlugin(path.toStdString(), m_model);
             // Loaded now, or by an earlier line naming the same file.

@@ -13,7 +13,7 @@
 class Function;
 class FunctionalModel;
 class QIODevice;
-class VelmoraWindow;
+class PluginHost;
 
 /// Reads a model document of versions "1" to "5" into a scene, building every element through
 /// the scene's own operations. One handler serves one parse of one file.
@@ -24,8 +24,9 @@ public:
     /// is shown in a modal information box without parent.
     using MessageSink = std::function<void(const QString& title, const QString& text)>;
 
-    /// The window may be null: plugins named by the file then load straight into the model.
-    VelmoraXmlHandler(VelmoraWindow* window, FunctionalModel* model);
+    /// The host (the window showing the model) may be null: plugins named by the file then load
+    /// straight into the model.
+    VelmoraXmlHandler(PluginHost* host, FunctionalModel* model);
 
     void setMessageSink(MessageSink sink);
 
@@ -59,7 +60,7 @@ private:
     void tell(const QString& title, const QString& text);
 
     FunctionalModel* m_model;
-    VelmoraWindow* m_window;
+    PluginHost* m_host;
     bool m_rootSeen = false;
     int m_skipped = 0;
     QXmlStreamAttributes m_flowAttributes;

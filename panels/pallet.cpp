@@ -1,6 +1,5 @@
 #include "panels/pallet.h"
 
-#include "app/velmorawindow.h"
 
 #include <QDir>
 #include <QDrag>
@@ -39,7 +38,7 @@ constexpr DragPayload payloads[] = {
 
 } // namespace
 
-Pallet::Pallet(VelmoraWindow* window)
+Pallet::Pallet(QWidget* window)
     : QWidget(nullptr)
     , m_window(window)
 {
@@ -148,7 +147,5 @@ void Pallet::directoryItemDoubleClicked(QListWidgetItem* item)
         path += QLatin1Char('/');
     path += item->text();
 
-    auto* opened = new VelmoraWindow(nullptr, path);
-    opened->move(m_window->pos() + QPoint(40, 40));
-    opened->show();
+    emit openRequested(path);
 }

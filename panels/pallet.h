@@ -7,7 +7,6 @@
 
 class QDrag;
 class QListWidgetItem;
-class VelmoraWindow;
 
 /// What a palette drag creates; DragFlow (a flow of no kind) has no button and starts no drag.
 enum DragableType {
@@ -20,14 +19,14 @@ enum DragableType {
 };
 
 /// The tool panel of a main window's dock: buttons that drag new elements onto the canvas and
-/// the list of the model files in a folder, each opened in a new window by a double click.
-/// Built without a parent; the window's dock adopts it. The window is not owned.
+/// the list of the model files in a folder; a double click asks (openRequested) for the file in
+/// a new window. Built without a parent; the window's dock adopts it. The window is not owned.
 class Pallet : public QWidget, public Ui::widgetPallet
 {
     Q_OBJECT
 
 public:
-    explicit Pallet(VelmoraWindow* window);
+    explicit Pallet(QWidget* window);
 
     /// Builds and runs one drag; returns when it is dropped or cancelled.
     void createDragable(DragableType type);
@@ -46,8 +45,12 @@ public slots:
     void directoryBrowsePressed();
     void directoryItemDoubleClicked(QListWidgetItem* item);
 
+signals:
+    /// A model file of the list is to be opened in a window of its own.
+    void openRequested(const QString& path);
+
 private:
     void dragFrom(QAbstractButton* button, DragableType type);
 
-    VelmoraWindow* m_window;
+    QWidget* m_window;
 };

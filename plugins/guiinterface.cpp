@@ -8,13 +8,12 @@
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QString>
 
-GuiInterface::GuiInterface(QMainWindow* window)
+GuiInterface::GuiInterface(QMainWindow* window, MenuRebuild rebuildMenus)
     : m_window(window)
+    , m_rebuildMenus(std::move(rebuildMenus))
 {
-    qRegisterMetaType<std::vector<libQuend::Gui::Menu*>*>();
 }
 
 GuiInterface::~GuiInterface() = default;
@@ -58,10 +57,8 @@ void GuiInterface::destroyWindow(libQuend::Gui::Window* window)
 
 void GuiInterface::syncMenus()
 {
-    if (!m_window)
-        return;
-    QMetaObject::invokeMethod(m_window.data(), "recreatePluginMenu", Qt::DirectConnection,
-                              Q_ARG(std::vector<libQuend::Gui::Menu*>*, &m_menus));
+    if (m_window && m_rebuildMenus)
+        m_rebuildMenus(&m_menus);
 }
 
 QMainWindow* GuiInterface::getWindow() const

@@ -2,26 +2,26 @@
 
 #include <libQuend/guiinterface.h>
 
-#include <QMetaType>
 #include <QPointer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class QMainWindow;
 
-// The menu list travels to the window's recreatePluginMenu slot through the meta-object system.
-Q_DECLARE_METATYPE(std::vector<libQuend::Gui::Menu*>*)
-
 /// The host services one main window offers to the plugins of its model. Built with the
-/// window and held by it; plugin windows dock into that window, and syncMenus() rebuilds
-/// its plugin menu through its slot recreatePluginMenu(std::vector<libQuend::Gui::Menu*>*).
+/// window and held by it; plugin windows dock into that window, and syncMenus() hands the
+/// plugins' menus to the window's menu rebuild.
 class GuiInterface : public libQuend::GuiInterface
 {
 public:
+    /// Rebuilds the window's plugin menu from the list (null: no plugin menus).
+    using MenuRebuild = std::function<void(std::vector<libQuend::Gui::Menu*>*)>;
+
     /// The window is not owned. Once it is gone, new plugin windows stay hidden and
     /// syncMenus() does nothing.
-    explicit GuiInterface(QMainWindow* window);
+    explicit GuiInterface(QMainWindow* window, MenuRebuild rebuildMenus = {});
     ~GuiInterface() override;
 
     void messageBox(std::string title, std::string text) override;
@@ -37,4 +37,5 @@ public:
 
 private:
     QPointer<QMainWindow> m_window;
+    MenuRebuild m_rebuildMenus;
 };

@@ -1,7 +1,7 @@
 #include "plugins/manageplugins.h"
 
-#include "app/velmorawindow.h"
 #include "scene/functionalmodel.h"
+#include "scene/pluginhost.h"
 
 #include <libQuend/managedplugin.h>
 #include <libQuend/pluginmanager.h>
@@ -16,11 +16,11 @@
 
 namespace {
 
-libQuend::PluginManager* pluginManagerOf(const VelmoraWindow* window)
+libQuend::PluginManager* pluginManagerOf(const PluginHost* host)
 {
-    if (!window || !window->getModel())
+    if (!host || !host->getModel())
         return nullptr;
-    return window->getModel()->getPluginManager();
+    return host->getModel()->getPluginManager();
 }
 
 // The same file reached by another spelling of its path (a link, "//", "..") is the same
@@ -47,16 +47,17 @@ QTreeWidgetItem* detailRow(QTreeWidgetItem* parent, const QString& label, const 
 
 } // namespace
 
-ManagePlugins::ManagePlugins(VelmoraWindow* window)
+ManagePlugins::ManagePlugins(PluginHost* host)
     : QDialog(nullptr)
-    , m_window(window)
+    , m_host(host)
+    , m_hostObject(dynamic_cast<QObject*>(host))
 {
     setupUi(this);
     connect(buttonLoadPlugin, &QPushButton::clicked, this, &ManagePlugins::loadPlugin);
     connect(buttonUnloadPlugin, &QPushButton::clicked, this, &ManagePlugins::unloadPlugin);
     connect(buttonClose, &QPushButton::clicked, this, &ManagePlugins::close);
-    if (window)
-        connect(window, &QObject::destroyed, this, &ManagePlugins::close);
+    if (m_hostObject)
+        connect(m_hostObject, &QObject::destroyed, this, &ManagePlugins::close);
 
     treePlugins->setColumnCount(2);
     treePlugins->setHeaderLabels(QStringList{QString(), QString()});
@@ -78,14 +79,14 @@ void ManagePlugins::loadPlugin()
     if (path.isEmpty())
         return;
 
-    libQuend::PluginManager* manager = pluginManagerOf(m_window);
+    libQuend::PluginManager* manager = pluginManagerOf(host());
     if (!manager)
         return;
     if (isLoaded(manager, path)) {
         QMessageBox::information(this, "Load Plugin", "A plugin with that location has already been loaded!",
                                  QMessageBox::Ok);
     } else {
-        m_window->addPlugin(path);
+        host()->addPlugin(path);
         // The list shows what loaded; why a file did not is for the diagnostics.
         if (!manager->getPlugin(path.toStdString()))
             qWarning().noquote() << QString::fromStdString(manager->getLastError());
@@ -99,16 +100,21 @@ void ManagePlugins::unloadPlugin()
     for (const QTreeWidgetItem* item : treePlugins->selectedItems())
         if (!item->parent())
             locations << item->text(1);
-    if (m_window)
+    if (PluginHost* alive = host())
         for (const QString& location : locations)
-            m_window->removePlugin(location);
+            alive->removePlugin(location);
     refreshPluginList();
+}
+
+PluginHost* ManagePlugins::host() const
+{
+    return m_hostObject ? m_host : nullptr;
 }
 
 void ManagePlugins::refreshPluginList()
 {
     treePlugins->clear();
-    const libQuend::PluginManager* manager = pluginManagerOf(m_window);
+    const libQuend::PluginManager* manager = pluginManagerOf(host());
     if (!manager)
         return;
     for (const libQuend::ManagedPlugin* plugin : manager->getPlugins()) {

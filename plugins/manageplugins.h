@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 
-class VelmoraWindow;
+class PluginHost;
 
 /// The dialog in which the user loads, lists and unloads the plugins of one window's model.
 /// Modal for the whole application; it closes itself when its window goes.
@@ -14,8 +14,9 @@ class ManagePlugins : public QDialog, private Ui::dialogManagePlugins
     Q_OBJECT
 
 public:
-    /// The window is not owned.
-    explicit ManagePlugins(VelmoraWindow* window);
+    /// The host is the window showing the model: a QObject too, not owned. The dialog closes
+    /// when it goes and leaves it alone from then on.
+    explicit ManagePlugins(PluginHost* host);
 
 public slots:
     void loadPlugin();
@@ -23,5 +24,9 @@ public slots:
     void refreshPluginList();
 
 private:
-    QPointer<VelmoraWindow> m_window;
+    // The host while it lives: null once it is gone.
+    PluginHost* host() const;
+
+    PluginHost* m_host;
+    QPointer<QObject> m_hostObject;
 };

@@ -1,8 +1,5 @@
 #include "scene/functionalmodel.h"
 
-#include "editors/floweditwidget.h"
-#include "editors/functioneditwidget.h"
-#include "editors/textboxeditwidget.h"
 #include "scene/canvas.h"
 #include "scene/flow.h"
 #include "scene/flowpreview.h"
@@ -373,50 +370,38 @@ void FunctionalModel::editAtPoint(const QPointF& p)
 void FunctionalModel::editFunction(Function* function)
 {
     emit closeEditWidget();
-    if (!function || !m_canvas)
-        return;
-    auto* editor = new FunctionEditWidget(m_canvas, nullptr);
-    editor->setFunction(function);
-    connect(this, &FunctionalModel::closeEditWidget, editor, &QWidget::close);
-    recordEditorSession(editor, EditKind::EditFunction);
+    if (function && m_canvas)
+        emit editRequested(function);
 }
 
 void FunctionalModel::editFlow(Flow* flow)
 {
     emit closeEditWidget();
-    if (!flow || !m_canvas)
-        return;
-    auto* editor = new FlowEditWidget(m_canvas, nullptr);
-    editor->setFlow(flow);
-    connect(this, &FunctionalModel::closeEditWidget, editor, &QWidget::close);
-    recordEditorSession(editor, EditKind::EditFlow);
+    if (flow && m_canvas)
+        emit editRequested(flow);
 }
 
 void FunctionalModel::editTextBox(TextBox* box)
 {
     emit closeEditWidget();
-    if (!box || !m_canvas)
-        return;
-    auto* editor = new TextBoxEditWidget(m_canvas, nullptr);
-    editor->setTextBox(box);
-    connect(this, &FunctionalModel::closeEditWidget, editor, &QWidget::close);
-    recordEditorSession(editor, EditKind::EditTextBox);
+    if (box && m_canvas)
+        emit editRequested(box);
 }
 
-// Everything an editor changes while it is open is one edit: it ends when the editor closes.
-void FunctionalModel::recordEditorSession(EditorWidget* editor, EditKind kind)
+std::function<void()> FunctionalModel::recordEditorSession(QObject* editor, EditKind kind)
 {
     endPointerEdit();
     beginEdit(kind);
     auto ended = std::make_shared<bool>(false);
-    const auto end = [this, ended] {
-        if (!*ended) {
+    const QPointer<FunctionalModel> model(this);
+    const auto end = [model, ended] {
+        if (model && !*ended) {
             *ended = true;
-            endEdit();
+            model->endEdit();
         }
     };
-    connect(editor, &EditorWidget::closed, this, end);
     connect(editor, &QObject::destroyed, this, end);
+    return end;
 }
 
 void FunctionalModel::discardDrawingState()

@@ -15,11 +15,11 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 
 class Canvas;
-class EditorWidget;
 class Flow;
 class FlowPreview;
 class ModelLayout;
@@ -152,13 +152,26 @@ public slots:
     /// the workspace to fit and never shrinks it.
     void resize(QSizeF size);
     void resize();
+    /// Asks for an editor on the function, flow or text box at the point, in that order.
     void editAtPoint(const QPointF& p);
+    /// Closes any open editor, then asks for one on the element (nothing for null, or with no
+    /// canvas to show it on).
     void editFunction(Function* function);
     void editFlow(Flow* flow);
     void editTextBox(TextBox* box);
 
+public:
+    /// Everything an editor changes while it is open is one edit of the given kind. It ends
+    /// when the returned callable runs (the editor closed) or when the editor goes.
+    std::function<void()> recordEditorSession(QObject* editor, EditKind kind);
+
 signals:
     void closeEditWidget();
+    /// An editor is wanted on a function, flow or text box of this scene; whoever shows the
+    /// scene opens one (EditorOpener does) on getCanvas().
+    void editRequested(QGraphicsItem* item);
+    /// Escape in the scene: the window goes back to the selection tool.
+    void selectToolRequested();
     /// A finished edit that changed the model; the record holds its before and after states.
     void editRecorded(std::shared_ptr<libQuend::ChangeRecord> record, EditKind kind);
 
@@ -221,7 +234,6 @@ private:
     // Puts an element's item in the scene while it is in the model, out of it otherwise.
     void placeInScene(QGraphicsItem* item, bool inModel);
     void fitLabelsTouchedBy(const libQuend::ChangeRecord& record);
-    void recordEditorSession(EditorWidget* editor, EditKind kind);
 
     bool m_recordEdits = false;
     int m_editDepth = 0;

@@ -173,8 +173,7 @@ void FunctionalModel::keyReleaseEvent(QKeyEvent* e)
 
     if (e->key() == Qt::Key_Escape) {
         emit closeEditWidget();
-        if (!views().isEmpty())
-            QMetaObject::invokeMethod(views().first()->window(), "resetDrawingMode");
+        emit selectToolRequested();
     } else if (removeSelection) {
         emit closeEditWidget();
         removeSelectedItems();

@@ -9,6 +9,9 @@ jobs=$(nproc)
 # Compiler cache keys relative to the checkout, so every clone of the project shares them.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
+# An include from a lower folder to a higher one fails the run.
+python3 scripts/folder-deps.py
+
 # In CI a compiler warning fails the main build; a local build only shows it.
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON

@@ -54,7 +54,7 @@ private:
                 return;
             }
             name->setText(m_fileName);
-            QMetaObject::invokeMethod(dialog, "accept");
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its override
             // A dialog that refused the name would wait for ever: fail instead.
             if (dialog->isVisible()) {
                 boxes << QStringLiteral("refused ") + m_fileName;

@@ -66,11 +66,11 @@ private slots:
 
         QTest::mousePress(canvas->viewport(), Qt::LeftButton, {}, grab);
         QTest::mouseMove(canvas->viewport(), grab + QPoint(0, 60));
-        QMetaObject::invokeMethod(window, "autosave");
+        QVERIFY(QMetaObject::invokeMethod(window, "autosave"));
         QCOMPARE(copies(), 0);
         QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, {}, grab + QPoint(0, 60));
         QVERIFY(window->isWindowModified());
-        QMetaObject::invokeMethod(window, "autosave");
+        QVERIFY(QMetaObject::invokeMethod(window, "autosave"));
         QCOMPARE(copies(), 1);
 
         // A save makes the copy useless.

@@ -301,7 +301,7 @@ private slots:
 
         {
             FileDialogAnswerer cancel;
-            QMetaObject::invokeMethod(window, "fileSave");
+            QVERIFY(QMetaObject::invokeMethod(window, "fileSave"));
             QCOMPARE(cancel.seen().size(), 1);
         }
         QVERIFY(source.seek(0));
@@ -332,7 +332,7 @@ private slots:
         const QString path = dir.filePath("small.velmora");
         {
             FileDialogAnswerer answer(path);
-            QMetaObject::invokeMethod(m_window, "fileSaveAs");
+            QVERIFY(QMetaObject::invokeMethod(m_window, "fileSaveAs"));
         }
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
@@ -347,7 +347,7 @@ private slots:
         reopened->findChild<Canvas*>()->scale(0.5, 0.5);
         QCoreApplication::processEvents();
         QVERIFY(!reopened->isWindowModified());
-        QMetaObject::invokeMethod(reopened, "fileSave");
+        QVERIFY(QMetaObject::invokeMethod(reopened, "fileSave"));
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), before);
     }
@@ -357,7 +357,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("saved.velmora");
         FileDialogAnswerer answer(path);
-        QMetaObject::invokeMethod(m_window, "fileSaveAs");
+        QVERIFY(QMetaObject::invokeMethod(m_window, "fileSaveAs"));
         QCOMPARE(QSettings().value("recentfiles.1").toString(), path);
         QVERIFY(!m_window->isWindowModified());
     }

@@ -2,6 +2,7 @@
 //   editor_showcase <folder>
 // Run it under xvfb-run (or any display) to look at the editors as a person sees them.
 
+#include "editors/editoropener.h"
 #include "editors/floweditwidget.h"
 #include "editors/functioneditwidget.h"
 #include "editors/textboxeditwidget.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     window.setWindowTitle(QStringLiteral("Editors"));
     auto* canvas = new Canvas(&window);
     auto* model = new FunctionalModel(canvas, nullptr);
+    EditorOpener::install(model);
     canvas->setScene(model);
     canvas->setGeometry(0, 0, 760, 520);
     window.resize(760, 520);

@@ -3,6 +3,7 @@
 // Helpers shared by the editor suites: a window holding a canvas and its model, the open editor,
 // and key and mouse gestures on editors as a person makes them.
 
+#include "editors/editoropener.h"
 #include "editors/editorwidget.h"
 #include "scene/canvas.h"
 #include "scene/flow.h"
@@ -37,6 +38,7 @@ public:
     {
         canvas = new Canvas(this);
         model = new FunctionalModel(canvas, nullptr);
+        EditorOpener::install(model);
         canvas->setScene(model);
         canvas->setGeometry(0, 0, 700, 500);
         resize(700, 500);

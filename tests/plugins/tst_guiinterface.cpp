@@ -23,7 +23,7 @@
 
 #include <memory>
 
-// Records what reaches the window's plugin-menu slot.
+// Records what reaches the window's plugin-menu rebuild.
 class MenuWindow : public QMainWindow
 {
     Q_OBJECT
@@ -33,7 +33,11 @@ public:
     QStringList lastNames;
     int rebuilds = 0;
 
-public slots:
+    GuiInterface::MenuRebuild menuRebuild()
+    {
+        return [this](std::vector<libQuend::Gui::Menu*>* menus) { recreatePluginMenu(menus); };
+    }
+
     void recreatePluginMenu(std::vector<libQuend::Gui::Menu*>* menus)
     {
         ++rebuilds;
@@ -116,7 +120,7 @@ void TestGuiInterface::saveDialog()
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             QVERIFY(name);
             name->setText("report.html");
-            QMetaObject::invokeMethod(dialog, "accept");
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its override
         } else {
             dialog->reject();
         }
@@ -190,8 +194,8 @@ void TestGuiInterface::syncMenusRebuildsOnlyItsWindow()
 {
     MenuWindow first;
     MenuWindow second;
-    GuiInterface firstGui(&first);
-    GuiInterface secondGui(&second);
+    GuiInterface firstGui(&first, first.menuRebuild());
+    GuiInterface secondGui(&second, second.menuRebuild());
 
     firstGui.createMenu("Statistics");
     firstGui.createMenu("Export");
@@ -211,7 +215,7 @@ void TestGuiInterface::syncMenusRebuildsOnlyItsWindow()
 void TestGuiInterface::servicesOutliveTheirMainWindow()
 {
     auto main = std::make_unique<MenuWindow>();
-    GuiInterface gui(main.get());
+    GuiInterface gui(main.get(), main->menuRebuild());
     main->show();
     libQuend::Gui::Window* early = gui.createWindow();
     libQuend::Gui::ListBox* list = gui.createListBox();

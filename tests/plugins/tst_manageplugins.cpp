@@ -61,11 +61,11 @@ void answerFileDialog(const QString& path, QString* directorySeen = nullptr, QSt
         if (captionSeen)
             *captionSeen = dialog->windowTitle();
         if (path.isEmpty()) {
-            QMetaObject::invokeMethod(dialog, "reject");
+            dialog->reject();
             return;
         }
         dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept");
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its override
     });
 }
 

@@ -50,8 +50,11 @@ class MenuWindow : public QMainWindow
 public:
     std::vector<libQuend::Gui::Menu*> menus;
 
-public slots:
     void recreatePluginMenu(std::vector<libQuend::Gui::Menu*>* list) { menus = list ? *list : decltype(menus)(); }
+    GuiInterface::MenuRebuild menuRebuild()
+    {
+        return [this](std::vector<libQuend::Gui::Menu*>* list) { recreatePluginMenu(list); };
+    }
 };
 
 class TestStatisticsPlugin : public QObject
@@ -92,7 +95,7 @@ void TestStatisticsPlugin::init()
     m_window = std::make_unique<MenuWindow>();
     m_window->resize(800, 600);
     m_window->show();
-    m_gui = std::make_unique<GuiInterface>(m_window.get());
+    m_gui = std::make_unique<GuiInterface>(m_window.get(), m_window->menuRebuild());
     m_model = std::make_unique<libQuend::FunctionalModel>(500.0f, 500.0f, m_gui.get());
     m_functions.clear();
     QVERIFY2(m_model->getPluginManager()->addPlugin(PluginPath, m_model.get()),
@@ -325,12 +328,12 @@ void TestStatisticsPlugin::saveReport()
         QVERIFY(dialog);
         caption = dialog->windowTitle();
         if (typed.isEmpty()) {
-            QMetaObject::invokeMethod(dialog, "reject");
+            dialog->reject();
             return;
         }
         dialog->setDirectory(dir.path());
         dialog->findChild<QLineEdit*>("fileNameEdit")->setText(typed);
-        QMetaObject::invokeMethod(dialog, "accept");
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its override
     });
     runEntry("Save Report...");
 

@@ -1,6 +1,5 @@
 #include "scenetest.h"
 
-#include "editors/editorwidget.h"
 #include "scene/canvas.h"
 #include "scene/flow.h"
 #include "scene/function.h"
@@ -200,15 +199,17 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy asked(canvas, &Canvas::contextMenuRequested);
+        int editsAsked = 0;
+        connect(window.model, &FunctionalModel::editRequested, canvas, [&] { ++editsAsked; });
         const QPoint at = canvas->mapFromScene(QPointF(50, 50));
         QTest::mousePress(canvas->viewport(), Qt::RightButton, Qt::ShiftModifier, at);
         QTest::mouseRelease(canvas->viewport(), Qt::RightButton, Qt::ShiftModifier, at);
         QCOMPARE(asked.count(), 1);
         QCOMPARE(asked.first().first().toPoint(), at);
-        QVERIFY(!canvas->findChild<EditorWidget*>());
+        QCOMPARE(editsAsked, 0);
         QTest::mouseClick(canvas->viewport(), Qt::RightButton, Qt::NoModifier, at);
         QCOMPARE(asked.count(), 1);
-        QVERIFY(canvas->findChild<EditorWidget*>());
+        QCOMPARE(editsAsked, 1);
 
         QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
         QCoreApplication::sendEvent(canvas, &key);

@@ -437,6 +437,30 @@ private slots:
         QCOMPARE(closing.count(), 6);
     }
 
+    // The scene opens no editor itself: it asks, for the element under the point, and only
+    // when there is a canvas to show an editor on.
+    void editRequestsNameTheElementUnderThePoint()
+    {
+        Canvas canvas;
+        FunctionalModel model(&canvas, nullptr);
+        Function* a = model.addFunction(libQuend::Point(100, 100));
+        Function* b = model.addFunction(libQuend::Point(400, 100));
+        Flow* flow = model.addFlow(libQuend::Energy, a, b);
+        QList<QGraphicsItem*> requested;
+        connect(&model, &FunctionalModel::editRequested, &model, [&](QGraphicsItem* item) { requested << item; });
+        model.editAtPoint(QPointF(110, 110));
+        const std::vector<libQuend::Point> points = flow->getPoints();
+        model.editAtPoint((QPointF(points[0].getX(), points[0].getY()) + QPointF(points[1].getX(), points[1].getY())) / 2);
+        model.editAtPoint(QPointF(300, 400));
+        QCOMPARE(requested, (QList<QGraphicsItem*>{a, flow}));
+
+        FunctionalModel bare(nullptr, nullptr);
+        Function* c = bare.addFunction(libQuend::Point(100, 100));
+        connect(&bare, &FunctionalModel::editRequested, &bare, [&](QGraphicsItem* item) { requested << item; });
+        bare.editFunction(c);
+        QCOMPARE(requested.size(), 2);
+    }
+
     void anEditIsAnnouncedOnceWithItsKindAndANoOpNotAtAll()
     {
         RecordingWindow window;
