@@ -193,17 +193,16 @@ void Flow::sync()
     followLibraryPosition();
 }
 
-bool Flow::updateLines(bool repaint)
+void Flow::updateLines(bool repaint)
 {
     if (FunctionalModel* model = getFunctionalModel()) {
-        model->updateLines(this, true);
+        model->updateLines(this);
         model->settleFlows();
     } else if (libQuend::FunctionalModel* library = getModel()) {
-        library->updateLines(this, true);
+        library->updateLines(this);
     }
     if (repaint)
         update();
-    return true;
 }
 
 QPointF Flow::getEditWidgetOrigin() const
@@ -580,8 +579,10 @@ void Flow::paintLines(QPainter* painter) const
 
 void Flow::paintArrowHead(QPainter* painter)
 {
-    if (m_points.empty() && updateLines(false))
+    if (m_points.empty()) {
+        updateLines(false);
         prepareGeometryChange();
+    }
     // A flow without a last segment has no direction to point in.
     if (m_points.size() < 2)
         return;

@@ -54,8 +54,8 @@ public:
     /// Does nothing but keep the item where the library flow is.
     void sync() override;
     /// Re-routes through the model (which returns at once when nothing changed); with
-    /// repaint true the whole item is repainted. Returns true.
-    virtual bool updateLines(bool repaint);
+    /// repaint true the whole item is repainted.
+    void updateLines(bool repaint);
     /// Where the flow editor opens, scene coordinates: the middle point of the polyline.
     QPointF getEditWidgetOrigin() const;
 

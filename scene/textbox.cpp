@@ -45,12 +45,6 @@ void TextBox::setHtmlText(const std::string& html)
     update();
 }
 
-QString TextBox::outputToXml(unsigned int indent) const
-{
-    const QPointF position = scenePos();
-    return QString::fromStdString(writeXml(indent, float(position.x()), float(position.y())));
-}
-
 QRectF TextBox::boundingRect() const
 {
     return m_textItem.boundingRect();

@@ -22,8 +22,6 @@ public:
     void sync() override;
     /// Stores the HTML in the library and shows it at once.
     void setHtmlText(const std::string& html) override;
-    /// The text box's element of the model document, on one line with its line feed.
-    QString outputToXml(unsigned int indent) const;
     const QGraphicsTextItem& getTextItem() const { return m_textItem; }
 
     QRectF boundingRect() const override;

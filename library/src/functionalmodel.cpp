@@ -319,9 +319,8 @@ int FunctionalModel::calcMinHeight() const
     return std::isfinite(extent) ? static_cast<int>(std::ceil(std::min(extent, 1.0e9f))) : 0;
 }
 
-void FunctionalModel::updateLines(Flow* flow, bool force)
+void FunctionalModel::updateLines(Flow* flow)
 {
-    (void)force;
     if (!flow || m_destroying)
         return;
     if (m_batchDepth > 0) {

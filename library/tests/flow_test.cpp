@@ -189,7 +189,7 @@ TEST(Flow, UpdateLinesWithNothingChangedDoesNoRouting)
     Flow* flow = model.addFlow(Energy, a, b);
     const auto before = model.getRouteCount();
     for (int i = 0; i < 10; ++i)
-        model.updateLines(flow, true);
+        model.updateLines(flow);
     EXPECT_EQ(model.getRouteCount(), before);
     model.moveFunction(b, Point(300, 150));
     EXPECT_GT(model.getRouteCount(), before);

@@ -568,7 +568,7 @@ TEST(Router, OnlyRoutesNearAChangeAreComputedAgain)
     Function* far = model.addFunction(Point(40, 700));
     const auto before = model.getRouteCount();
     for (int i = 0; i < 5; ++i)
-        model.updateLines(flow, true);
+        model.updateLines(flow);
     model.moveFunction(far, Point(200, 760));
     EXPECT_EQ(model.getRouteCount(), before) << "nothing near the flow changed";
 

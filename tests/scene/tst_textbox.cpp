@@ -66,32 +66,31 @@ private slots:
         QVERIFY(box->flags() & QGraphicsItem::ItemIsMovable);
     }
 
+    // The element the model document holds for a text box, as the model writer writes it.
     void element_data()
     {
         QTest::addColumn<QPointF>("position");
-        QTest::addColumn<unsigned>("indent");
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("element");
         QTest::newRow("a new text box")
-            << QPointF(0, 0) << 0u << "<i>Text</i>" << "<textbox x=\"0\" y=\"0\"><![CDATA[<i>Text</i>]]></textbox>\n";
-        QTest::newRow("indented, with a fraction")
-            << QPointF(120, 35.5) << 1u << "<i>Text</i>"
-            << "    <textbox x=\"120\" y=\"35.5\"><![CDATA[<i>Text</i>]]></textbox>\n";
+            << QPointF(0, 0) << "<i>Text</i>" << "    <textbox x=\"0\" y=\"0\"><![CDATA[<i>Text</i>]]></textbox>\n";
+        QTest::newRow("at a fraction: the stored whole units")
+            << QPointF(120, 35.4) << "<i>Text</i>"
+            << "    <textbox x=\"120\" y=\"35\"><![CDATA[<i>Text</i>]]></textbox>\n";
         QTest::newRow("html holding the section end")
-            << QPointF(5, 6) << 2u << "a]]>b"
-            << "        <textbox x=\"5\" y=\"6\"><![CDATA[a]]]]><![CDATA[>b]]></textbox>\n";
+            << QPointF(5, 6) << "a]]>b" << "    <textbox x=\"5\" y=\"6\"><![CDATA[a]]]]><![CDATA[>b]]></textbox>\n";
     }
 
     void element()
     {
         QFETCH(QPointF, position);
-        QFETCH(unsigned, indent);
         QFETCH(QString, html);
         QFETCH(QString, element);
         FunctionalModel model(nullptr, nullptr);
         TextBox* box = model.addTextBox(position);
         box->setHtmlText(html.toStdString());
-        QCOMPARE(box->outputToXml(indent), element);
+        const QString written = QString::fromStdString(model.outputToXml(0));
+        QVERIFY2(written.contains(element), qPrintable(written));
     }
 
     void positionsReachTheLibraryInWholeUnits_data()

@@ -132,9 +132,8 @@ public:
     /// depends only on the two end points and the boxes, never on other flows or on the
     /// order of earlier calls. Returns at once when neither its ends nor the boxes its
     /// route looked at changed since the last call.
-    /// Works on unregistered flows (previews) too. The flag is kept for callers; it does not
-    /// change the result.
-    void updateLines(Flow* flow, bool force = true);
+    /// Works on unregistered flows (previews) too.
+    void updateLines(Flow* flow);
     /// Between beginBatch and the matching endBatch (they nest), updateLines only notes the
     /// flow; endBatch brings every noted flow up to date once. Loading a model this way routes
     /// nothing whose stored polyline still fits its ends.
