@@ -4,6 +4,7 @@
 #include "scene/flow.h"
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
+#include "scene/scenepoint.h"
 #include "scene/textbox.h"
 
 #include <QFont>
@@ -19,11 +20,6 @@
 #include <unordered_set>
 
 namespace {
-
-QPointF toScene(const libQuend::Point& p)
-{
-    return QPointF(p.getX(), p.getY());
-}
 
 std::uint64_t mix(std::uint64_t seed, std::uint64_t value)
 {

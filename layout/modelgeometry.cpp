@@ -3,22 +3,13 @@
 #include "scene/flow.h"
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
+#include "scene/scenepoint.h"
 #include "scene/textbox.h"
 
 #include <QSet>
 #include <QSizeF>
 
 namespace {
-
-libQuend::Point toLibrary(const QPointF& p)
-{
-    return libQuend::Point(float(p.x()), float(p.y()));
-}
-
-QPointF toScene(const libQuend::Point& p)
-{
-    return QPointF(p.getX(), p.getY());
-}
 
 } // namespace
 

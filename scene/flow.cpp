@@ -2,9 +2,11 @@
 
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
+#include "scene/highlightcolour.h"
 #include "scene/levelofdetail.h"
 #include "scene/problemmarks.h"
 #include "scene/safetextdocument.h"
+#include "scene/scenepoint.h"
 
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -20,20 +22,9 @@
 
 namespace {
 
-const QColor HighlightColour(80, 151, 224, 255);
 // The arrow head's angles use this value of pi.
 constexpr double Pi = 3.1415926;
 constexpr double ArrowSize = 5;
-
-libQuend::Point toLibrary(const QPointF& p)
-{
-    return libQuend::Point(float(p.x()), float(p.y()));
-}
-
-QPointF toScene(const libQuend::Point& p)
-{
-    return QPointF(p.getX(), p.getY());
-}
 
 QRectF handleSquare(const libQuend::Point& p)
 {

@@ -2,14 +2,9 @@
 
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
+#include "scene/highlightcolour.h"
 
 #include <QPainter>
-
-namespace {
-
-const QColor PreviewColour(80, 151, 224, 255);
-
-} // namespace
 
 FlowPreview::FlowPreview(FunctionalModel* model, Function* from, Function* to)
     : libQuend::FunctionalModelItem(model)
@@ -86,8 +81,8 @@ void FlowPreview::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
     Q_UNUSED(option);
     Q_UNUSED(widget);
     updateLines(false);
-    painter->setBrush(QBrush(PreviewColour, Qt::SolidPattern));
-    painter->setPen(PreviewColour);
+    painter->setBrush(QBrush(HighlightColour, Qt::SolidPattern));
+    painter->setPen(HighlightColour);
     paintLines(painter);
     paintArrowHead(painter);
 }

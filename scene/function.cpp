@@ -2,8 +2,10 @@
 
 #include "scene/flow.h"
 #include "scene/functionalmodel.h"
+#include "scene/highlightcolour.h"
 #include "scene/levelofdetail.h"
 #include "scene/problemmarks.h"
+#include "scene/scenepoint.h"
 
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
@@ -17,18 +19,7 @@
 
 namespace {
 
-const QColor HighlightColour(80, 151, 224, 255);
 const QColor SelectedFill(191, 210, 242, 255);
-
-libQuend::Point toLibrary(const QPointF& p)
-{
-    return libQuend::Point(float(p.x()), float(p.y()));
-}
-
-QPointF toScene(const libQuend::Point& p)
-{
-    return QPointF(p.getX(), p.getY());
-}
 
 QString describeFlow(const libQuend::Flow* flow)
 {

@@ -4,6 +4,7 @@
 #include "scene/flow.h"
 #include "scene/flowpreview.h"
 #include "scene/modellayout.h"
+#include "scene/scenepoint.h"
 #include "scene/textbox.h"
 
 #include <libQuend/flow.h>
@@ -14,11 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-libQuend::Point toLibrary(const QPointF& p)
-{
-    return libQuend::Point(float(p.x()), float(p.y()));
-}
 
 template <typename Item, typename LibraryItem>
 QList<Item*> itemsOf(const std::list<LibraryItem*>& elements)

@@ -7,6 +7,7 @@
 #include "scene/flow.h"
 #include "scene/flowpreview.h"
 #include "scene/function.h"
+#include "scene/scenepoint.h"
 #include "scene/textbox.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -31,11 +32,6 @@ const QColor removeMark(255, 0, 0, 150);
 qreal distance(const libQuend::Point& a, const QPointF& b)
 {
     return std::hypot(qreal(a.getX()) - b.x(), qreal(a.getY()) - b.y());
-}
-
-libQuend::Point toPoint(const QPointF& p)
-{
-    return libQuend::Point(float(p.x()), float(p.y()));
 }
 
 bool isArrowKey(int key)
@@ -68,7 +64,7 @@ void FunctionalModel::mousePressEvent(QGraphicsSceneMouseEvent* e)
         break;
     }
     case FunctionMode:
-        addFunction(toPoint(p));
+        addFunction(toLibrary(p));
         break;
     case FlowMode:
         if (!m_flowInProgress)
@@ -219,8 +215,8 @@ void FunctionalModel::nudgeSelection(QPointF step)
         } else if (auto* flow = dynamic_cast<Flow*>(item)) {
             // A flow moves on its own only where neither end holds on to a function.
             if (!flow->getPreviousFunction() && !flow->getNextFunction()) {
-                flow->connectFrom(toPoint(QPointF(flow->getStartPoint().getX(), flow->getStartPoint().getY()) + step));
-                flow->connectTo(toPoint(QPointF(flow->getEndPoint().getX(), flow->getEndPoint().getY()) + step));
+                flow->connectFrom(toLibrary(QPointF(flow->getStartPoint().getX(), flow->getStartPoint().getY()) + step));
+                flow->connectTo(toLibrary(QPointF(flow->getEndPoint().getX(), flow->getEndPoint().getY()) + step));
             }
         }
     }
@@ -232,7 +228,7 @@ void FunctionalModel::nudgeSelection(QPointF step)
     });
     for (Function* function : functions) {
         const QPointF to = QPointF(function->getPosition().getX(), function->getPosition().getY()) + step;
-        if (moveFunction(function, toPoint(to)))
+        if (moveFunction(function, toLibrary(to)))
             function->sync();
     }
     settleFlows();
@@ -367,7 +363,7 @@ void FunctionalModel::handleMovingFlowEndPoint(const QPointF& p)
         if (target)
             flow->connectFrom(target);
         else
-            flow->connectFrom(toPoint(p));
+            flow->connectFrom(toLibrary(p));
     } else {
         if (libQuend::Function* next = flow->getNextFunction()) {
             next->removeInputFlow(flow);
@@ -376,7 +372,7 @@ void FunctionalModel::handleMovingFlowEndPoint(const QPointF& p)
         if (target)
             flow->connectTo(target);
         else
-            flow->connectTo(toPoint(p));
+            flow->connectTo(toLibrary(p));
     }
     update(flow->sceneBoundingRect());
 }

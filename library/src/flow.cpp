@@ -4,8 +4,17 @@
 #include "libQuend/functionalmodel.h"
 
 #include <algorithm>
+#include <set>
 
 namespace libQuend {
+
+bool Flow::isOwnAttributeName(const std::string& name)
+{
+    static const std::set<std::string> own = {"prev_x", "prev_y", "next_x", "next_y", "type", "manual_flow",
+                                              "description", "name", "manual_text", "text_x", "text_y",
+                                              "display_text"};
+    return own.count(name) != 0;
+}
 
 Flow::Flow(FunctionalModel* model)
     : FunctionalModelItem(model)

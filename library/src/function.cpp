@@ -4,8 +4,15 @@
 #include "libQuend/functionalmodel.h"
 
 #include <algorithm>
+#include <set>
 
 namespace libQuend {
+
+bool Function::isOwnAttributeName(const std::string& name)
+{
+    static const std::set<std::string> own = {"x", "y", "functionality", "width", "height", "primary_input"};
+    return own.count(name) != 0;
+}
 
 Function::Function(FunctionalModel* model)
     : FunctionalModelItem(model)

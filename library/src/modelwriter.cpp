@@ -8,17 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <set>
 #include <unordered_map>
 
 namespace libQuend {
 
 namespace {
 
-const std::set<std::string> functionReserved = {"x", "y", "functionality", "width", "height", "primary_input"};
-const std::set<std::string> flowReserved = {"prev_x", "prev_y", "next_x", "next_y", "type", "manual_flow",
-                                            "description", "name", "manual_text", "text_x", "text_y",
-                                            "display_text"};
 
 void indent(std::string& out, unsigned level)
 {
@@ -42,10 +37,10 @@ std::string wholeNumber(float value)
 }
 
 // Item attributes whose names XML can carry and that the reader will not take for its own.
-void itemAttributes(std::string& out, const FunctionalModelItem& item, const std::set<std::string>& reserved)
+void itemAttributes(std::string& out, const FunctionalModelItem& item, bool (*isOwn)(const std::string&))
 {
     for (const auto& [key, value] : item.getAttributes()) {
-        if (reserved.count(key) || !Xml::isValidName(key))
+        if (isOwn(key) || !Xml::isValidName(key))
             continue;
         out += ' ' + key + "=\"" + Xml::escapeAttribute(value) + '"';
     }
@@ -106,7 +101,7 @@ void FunctionalModel::appendXml(std::string& out, unsigned level) const
         attribute(out, "functionality", Xml::escapeReferencedText(f->getFunctionality()));
         if (const Flow* primary = f->getPrimaryInputFlow())
             attribute(out, "primary_input", Xml::escapeReferencedText(primary->getName() + ":" + primary->getDescription()));
-        itemAttributes(out, *f, functionReserved);
+        itemAttributes(out, *f, &Function::isOwnAttributeName);
         out += "/>\n";
     }
 
@@ -140,7 +135,7 @@ void FunctionalModel::appendXml(std::string& out, unsigned level) const
             attribute(out, "text_y", Xml::formatFloat(flow->getTextPosition().getY()));
         }
         attribute(out, "display_text", flow->getDisplayText() ? "1" : "0");
-        itemAttributes(out, *flow, flowReserved);
+        itemAttributes(out, *flow, &Flow::isOwnAttributeName);
         out += ">\n";
         for (const Point& p : flow->getPoints()) {
             indent(out, level + 2);

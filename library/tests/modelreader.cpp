@@ -61,8 +61,7 @@ bool readDocument(const std::string& document, ReadModel& model, std::string* er
                     primaryInputs.emplace_back(f, value(atts, "primary_input"));
                 for (const QXmlStreamAttribute& a : atts) {
                     const QString key = a.qualifiedName().toString();
-                    if (key != "x" && key != "y" && key != "functionality" && key != "width" && key != "height"
-                        && key != "primary_input")
+                    if (!Function::isOwnAttributeName(key.toStdString()))
                         f->setAttribute(key.toStdString(), a.value().toString().toStdString());
                 }
             } else if (name == "flow") {
@@ -95,10 +94,8 @@ bool readDocument(const std::string& document, ReadModel& model, std::string* er
                     flow->setTextPosition(Point(number(flowAtts, "text_x"), number(flowAtts, "text_y")));
                 if (!flowAtts.value(QLatin1String("display_text")).isEmpty())
                     flow->setDisplayText(flowAtts.value(QLatin1String("display_text")).toInt() != 0);
-                static const QStringList known = {"prev_x", "prev_y", "next_x", "next_y", "type", "manual_flow",
-                                                  "description", "name", "manual_text", "text_x", "text_y", "display_text"};
                 for (const QXmlStreamAttribute& a : flowAtts)
-                    if (!known.contains(a.qualifiedName().toString()))
+                    if (!Flow::isOwnAttributeName(a.qualifiedName().toString().toStdString()))
                         flow->setAttribute(a.qualifiedName().toString().toStdString(), a.value().toString().toStdString());
                 points.clear();
             } else if (name == "textbox") {

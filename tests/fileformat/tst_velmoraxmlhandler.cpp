@@ -456,8 +456,7 @@ private slots:
             const bool reads = readerTakesName(name) && carried;
             QVERIFY2(libQuend::Xml::isValidName(utf8) == reads, qPrintable(name.toUtf8().toPercentEncoding()));
             agreed += reads;
-            static const QStringList own = {"x", "y", "functionality", "width", "height", "primary_input"};
-            if (reads && !own.contains(name))
+            if (reads && !libQuend::Function::isOwnAttributeName(utf8))
                 expected.insert(name);
             f->setAttribute(utf8, "v");
         }

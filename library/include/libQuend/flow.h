@@ -30,6 +30,10 @@ public:
     Flow(FunctionalModel* model, FlowType type, Function* from, Function* to, std::vector<Point> points);
     ~Flow() override;
 
+    /// True for the names a flow's own data takes in its element of a model file (ends, kind,
+    /// name, description, label placement): no user attribute is written or read under one.
+    static bool isOwnAttributeName(const std::string& name);
+
     /// Attaches the start to a function's right edge; null detaches it, leaving the start
     /// free where it is.
     void connectFrom(Function* function);

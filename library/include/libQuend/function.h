@@ -22,6 +22,11 @@ public:
     explicit Function(FunctionalModel* model);
     ~Function() override;
 
+    /// True for the names a function's own data takes in its element of a model file
+    /// (position, size, functionality, primary input): no user attribute is written or read
+    /// under one of them.
+    static bool isOwnAttributeName(const std::string& name);
+
     /// Moves the box; a registered function tells its model, which re-routes its flows.
     /// No snapping or overlap test here: FunctionalModel::moveFunction does those.
     void setPosition(const Point& position);
