@@ -44,10 +44,11 @@ QJsonObject CheckReport::toJson() const
             {QStringLiteral("rule"), QLatin1String(finding.rule->id)},
             {QStringLiteral("message"), QString::fromStdString(finding.message)},
         };
-        if (finding.element()) {
+        if (finding.element != libQuend::CheckElement::Model) {
             entry.insert(QStringLiteral("element"),
-                         QJsonObject{{QStringLiteral("type"), finding.function ? QStringLiteral("function")
-                                                                               : QStringLiteral("flow")},
+                         QJsonObject{{QStringLiteral("type"), finding.element == libQuend::CheckElement::Function
+                                                                  ? QStringLiteral("function")
+                                                                  : QStringLiteral("flow")},
                                      {QStringLiteral("number"), finding.elementNumber},
                                      {QStringLiteral("name"), QString::fromStdString(finding.elementName)}});
         }

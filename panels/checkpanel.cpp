@@ -5,12 +5,14 @@
 #include "scene/functionalmodel.h"
 #include "scene/problemmarks.h"
 
+#include <libQuend/checkinput.h>
 #include <libQuend/modelchecker.h>
 
 #include <QGraphicsView>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -19,7 +21,7 @@ using libQuend::CheckSeverity;
 
 namespace {
 
-// Item data: the finding's element, to be looked up again before use.
+// Item data: the key of the finding's element, to be looked up among the living ones.
 constexpr int ElementRole = Qt::UserRole;
 
 const CheckSeverity severities[] = {CheckSeverity::Error, CheckSeverity::Warning, CheckSeverity::Info};
@@ -40,7 +42,7 @@ QString groupTitle(CheckSeverity severity, int count)
 bool sameFindings(const std::vector<CheckFinding>& a, const std::vector<CheckFinding>& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CheckFinding& x, const CheckFinding& y) {
-        return x.rule == y.rule && x.message == y.message && x.element() == y.element()
+        return x.rule == y.rule && x.message == y.message && x.element == y.element && x.elementKey == y.elementKey
             && x.elementNumber == y.elementNumber && x.elementName == y.elementName;
     });
 }
@@ -57,6 +59,7 @@ CheckPanel::CheckPanel(FunctionalModel* model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_tree(new QTreeWidget(this))
+    , m_findings(std::make_shared<const std::vector<CheckFinding>>())
 {
     m_tree->setColumnCount(2);
     m_tree->setHeaderLabels({tr("Finding"), tr("Element")});
@@ -72,6 +75,7 @@ CheckPanel::CheckPanel(FunctionalModel* model, QWidget* parent)
     m_timer.setInterval(CheckDelayMs);
     connect(&m_timer, &QTimer::timeout, this, &CheckPanel::checkNow);
     connect(m_model, &QGraphicsScene::changed, this, &CheckPanel::scheduleCheck);
+    connect(&m_watcher, &QFutureWatcher<Result>::finished, this, &CheckPanel::takeResult);
     connect(m_tree, &QTreeWidget::itemClicked, this, &CheckPanel::showElement);
     connect(m_tree, &QTreeWidget::itemActivated, this, &CheckPanel::showElement);
     checkNow();
@@ -81,7 +85,7 @@ QString CheckPanel::summary() const
 {
     QStringList parts;
     for (CheckSeverity severity : severities) {
-        const int count = countOf(m_findings, severity);
+        const int count = countOf(*m_findings, severity);
         parts.append(QStringLiteral("%1 %2%3")
                          .arg(count)
                          .arg(QLatin1String(libQuend::severityName(severity)), count == 1 ? QString() : QStringLiteral("s")));
@@ -91,6 +95,7 @@ QString CheckPanel::summary() const
 
 void CheckPanel::scheduleCheck()
 {
+    ++m_changes;
     // Not restarted by later changes: a long drag is checked every CheckDelayMs, never later.
     if (!m_timer.isActive())
         m_timer.start();
@@ -99,17 +104,49 @@ void CheckPanel::scheduleCheck()
 void CheckPanel::checkNow()
 {
     m_timer.stop();
-    std::vector<CheckFinding> findings = libQuend::ModelChecker::check(*m_model);
-    ProblemMarks::of(m_model)->setElements(libQuend::ModelChecker::elementsWithErrors(findings));
-    if (m_checked && sameFindings(findings, m_findings)) {
-        // The same findings about the same elements; only refresh what the pointers say.
-        m_findings = std::move(findings);
+    if (m_running) {
+        m_again = true;
         return;
     }
-    m_findings = std::move(findings);
+    m_running = true;
+    m_again = false;
+    m_changesChecked = m_changes;
+    // The copy is all the worker touches; the scene and its items stay on this thread. A panel
+    // closed meanwhile only drops its watcher: the task owns everything it reads.
+    m_watcher.setFuture(QtConcurrent::run(
+        [input = libQuend::CheckInput::of(*m_model), shown = m_checked ? m_findings : nullptr] {
+            auto findings = std::make_shared<std::vector<CheckFinding>>(libQuend::ModelChecker::check(input));
+            Result result;
+            result.errors = libQuend::ModelChecker::elementsWithErrors(*findings);
+            result.unchanged = shown && sameFindings(*findings, *shown);
+            // Findings equal to those shown are let go here, not on the window's thread.
+            if (!result.unchanged)
+                result.findings = std::move(findings);
+            return result;
+        }));
+}
+
+void CheckPanel::takeResult()
+{
+    m_running = false;
+    Result result = m_watcher.future().takeResult();
+    if (m_again || m_changes != m_changesChecked) {
+        // The scene changed after the copy was taken: the result may name what is no longer so.
+        // A check is due already, by the timer or by the call that found this one running.
+        if (m_again || !m_timer.isActive())
+            checkNow();
+        return;
+    }
+    ProblemMarks::of(m_model)->setElements(std::move(result.errors));
+    if (result.unchanged) {
+        emit checked();
+        return;
+    }
+    m_findings = std::move(result.findings);
     m_checked = true;
     fillTree();
     emit summaryChanged(summary());
+    emit checked();
 }
 
 void CheckPanel::fillTree()
@@ -118,12 +155,12 @@ void CheckPanel::fillTree()
     // to a shown tree lay the view out again for each of them.
     m_tree->clear();
     for (CheckSeverity severity : severities) {
-        auto* group = new QTreeWidgetItem({groupTitle(severity, countOf(m_findings, severity))});
+        auto* group = new QTreeWidgetItem({groupTitle(severity, countOf(*m_findings, severity))});
         QFont bold = group->font(0);
         bold.setBold(true);
         group->setFont(0, bold);
         QList<QTreeWidgetItem*> items;
-        for (const CheckFinding& finding : m_findings) {
+        for (const CheckFinding& finding : *m_findings) {
             if (finding.rule->severity != severity)
                 continue;
             auto* item = new QTreeWidgetItem({QStringLiteral("%1: %2").arg(QLatin1String(finding.rule->id),
@@ -132,7 +169,7 @@ void CheckPanel::fillTree()
             // Long findings are cut at the column's edge; the tip has the whole text and the reason.
             item->setToolTip(0, QString::fromStdString(finding.message) + QStringLiteral("\n\n")
                                     + QString::fromUtf8(finding.rule->reason));
-            item->setData(0, ElementRole, QVariant::fromValue(quintptr(finding.element())));
+            item->setData(0, ElementRole, QVariant::fromValue(qulonglong(finding.elementKey)));
             items.append(item);
         }
         group->addChildren(items);
@@ -145,17 +182,17 @@ void CheckPanel::fillTree()
 
 void CheckPanel::showElement(QTreeWidgetItem* item)
 {
-    const auto element = reinterpret_cast<const libQuend::FunctionalModelItem*>(item->data(0, ElementRole).value<quintptr>());
-    if (!element)
+    const std::uint64_t key = item->data(0, ElementRole).value<qulonglong>();
+    if (!key)
         return;
     // The element may have gone since the last check: look it up among the living ones.
     QGraphicsItem* shown = nullptr;
     for (Function* function : m_model->functionItems()) {
-        if (static_cast<const libQuend::FunctionalModelItem*>(function) == element)
+        if (function->getKey() == key)
             shown = function;
     }
     for (Flow* flow : m_model->flowItems()) {
-        if (static_cast<const libQuend::FunctionalModelItem*>(flow) == element)
+        if (flow->getKey() == key)
             shown = flow;
     }
     if (!shown)

@@ -2,9 +2,13 @@
 
 #include <libQuend/checkfinding.h>
 
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 class FunctionalModel;
@@ -13,7 +17,10 @@ class QTreeWidgetItem;
 
 /// The content of the Check dock: the model checker's findings for one model scene, grouped by
 /// severity. A change of the scene starts one single-shot timer, so a burst of changes (a drag)
-/// costs one check when it settles and the check never runs inside the edit itself. Clicking a
+/// is checked at most once per delay and never inside the edit itself. When the timer runs out,
+/// what the checker reads is copied out of the model here and checked on a worker thread, so
+/// the scene never waits for a check. A result is taken only when the scene has not changed
+/// since its copy was taken; otherwise it is dropped and the model is checked again. Clicking a
 /// finding selects its element and centres the view on it. The scene is not owned.
 class CheckPanel : public QWidget
 {
@@ -25,34 +32,59 @@ public:
 
     explicit CheckPanel(FunctionalModel* model, QWidget* parent = nullptr);
 
-    const std::vector<libQuend::CheckFinding>& findings() const { return m_findings; }
+    /// The findings of the last check taken in; empty before the first.
+    const std::vector<libQuend::CheckFinding>& findings() const { return *m_findings; }
     /// Changes the time from a change to its check (CheckDelayMs at first).
     void setCheckDelay(int milliseconds) { m_timer.setInterval(milliseconds); }
     /// True while a change waits for its check.
     bool isCheckPending() const { return m_timer.isActive(); }
+    /// True while a copy of the model is being checked on a worker thread.
+    bool isChecking() const { return m_running; }
     /// "2 errors, 1 warning, 1 info".
     QString summary() const;
 
     QTreeWidget* tree() const { return m_tree; }
 
 public slots:
-    /// Checks the model at once and shows the result.
+    /// Copies the model now and checks the copy on a worker thread; checked() tells when its
+    /// result is shown. While a check runs, the next one starts as soon as that one ends.
     void checkNow();
 
 signals:
-    /// After every check whose result differs from the one before.
+    /// After every check taken in whose result differs from the one before.
     void summaryChanged(const QString& summary);
+    /// After every check taken in, changed or not; never after a dropped one.
+    void checked();
 
 private slots:
     void scheduleCheck();
+    void takeResult();
     void showElement(QTreeWidgetItem* item);
 
 private:
+    // What a worker hands back: the findings, the keys of the elements to mark and whether the
+    // findings are those already shown.
+    struct Result
+    {
+        std::shared_ptr<const std::vector<libQuend::CheckFinding>> findings;
+        std::unordered_set<std::uint64_t> errors;
+        bool unchanged = false;
+    };
+
     void fillTree();
 
     FunctionalModel* m_model;
     QTreeWidget* m_tree;
     QTimer m_timer;
-    std::vector<libQuend::CheckFinding> m_findings;
+    QFutureWatcher<Result> m_watcher;
+    // Shared with the worker that compares a new result with it; never changed once made.
+    std::shared_ptr<const std::vector<libQuend::CheckFinding>> m_findings;
     bool m_checked = false;
+    // Changes of the scene seen so far, and their number when the running check's copy was taken.
+    std::uint64_t m_changes = 0;
+    std::uint64_t m_changesChecked = 0;
+    // From the start of a check until its result, taken in or dropped, is back here.
+    bool m_running = false;
+    // checkNow() was called while a check ran.
+    bool m_again = false;
 };

@@ -1,5 +1,7 @@
 #include "scene/problemmarks.h"
 
+#include <libQuend/functionalmodelitem.h>
+
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -22,7 +24,7 @@ const ProblemMarks* ProblemMarks::find(const QGraphicsScene* scene)
     return scene ? scene->findChild<const ProblemMarks*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-void ProblemMarks::setElements(std::unordered_set<const libQuend::FunctionalModelItem*> elements)
+void ProblemMarks::setElements(std::unordered_set<std::uint64_t> elements)
 {
     if (elements == m_elements)
         return;
@@ -33,7 +35,7 @@ void ProblemMarks::setElements(std::unordered_set<const libQuend::FunctionalMode
 
 bool ProblemMarks::isMarked(const libQuend::FunctionalModelItem* element) const
 {
-    return m_shown && m_elements.count(element) > 0;
+    return m_shown && element && m_elements.count(element->getKey()) > 0;
 }
 
 void ProblemMarks::setShown(bool shown)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <unordered_set>
 
 class QGraphicsItem;
@@ -16,7 +17,8 @@ class FunctionalModelItem;
 
 /// The elements of one scene that carry a small red mark because a check of the model found an
 /// error about them. Whoever checks the model sets them; painting only reads them. The marks
-/// live as a child of their scene; the elements are only compared, never dereferenced.
+/// live as a child of their scene and know the elements by key (FunctionalModelItem::getKey),
+/// so an element made after a check never shows a mark meant for one that is gone.
 class ProblemMarks : public QObject
 {
     Q_OBJECT
@@ -28,7 +30,7 @@ public:
     static const ProblemMarks* find(const QGraphicsScene* scene);
 
     /// Repaints the scene when the set changed while marks are shown.
-    void setElements(std::unordered_set<const libQuend::FunctionalModelItem*> elements);
+    void setElements(std::unordered_set<std::uint64_t> elements);
     /// True when the element is in the set and marks are shown.
     bool isMarked(const libQuend::FunctionalModelItem* element) const;
     void setShown(bool shown);
@@ -43,6 +45,6 @@ private:
     explicit ProblemMarks(QGraphicsScene* scene);
 
     QGraphicsScene* m_scene;
-    std::unordered_set<const libQuend::FunctionalModelItem*> m_elements;
+    std::unordered_set<std::uint64_t> m_elements;
     bool m_shown = true;
 };

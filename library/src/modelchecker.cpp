@@ -1,8 +1,5 @@
 #include "libQuend/modelchecker.h"
 
-#include "libQuend/flow.h"
-#include "libQuend/function.h"
-#include "libQuend/functionalmodel.h"
 #include "libQuend/vocabulary.h"
 
 #include <algorithm>
@@ -38,7 +35,7 @@ std::string quoted(const std::string& text)
 
 struct FlowFacts
 {
-    const Flow* flow;
+    std::uint64_t key;
     std::string name;   // blanks around dropped
     std::string folded; // as Vocabulary::find compares
     int vocabulary;     // index in the flow vocabulary, -1 for none
@@ -49,7 +46,7 @@ struct FlowFacts
 
 struct FunctionFacts
 {
-    const Function* function;
+    std::uint64_t key;
     std::string name;
     int vocabulary; // index in the function vocabulary, -1 for none
     std::vector<int> inputs;
@@ -63,7 +60,7 @@ struct FunctionFacts
 class Check
 {
 public:
-    explicit Check(const FunctionalModel& model);
+    explicit Check(const CheckInput& input);
     std::vector<CheckFinding> run();
 
 private:
@@ -99,16 +96,15 @@ private:
     std::vector<std::vector<CheckFinding>> m_found;
 };
 
-Check::Check(const FunctionalModel& model)
+Check::Check(const CheckInput& input)
     : m_found(ModelChecker::rules().size())
 {
-    const std::list<Function*> functions = model.getFunctions();
-    std::unordered_map<const Function*, int> numbers;
-    numbers.reserve(functions.size());
-    m_functions.reserve(functions.size());
-    for (const Function* function : functions) {
-        numbers.emplace(function, int(m_functions.size()));
-        FunctionFacts facts{function, trimmed(function->getFunctionality()), -1, {}, {}, {}, {}};
+    std::unordered_map<const void*, int> numbers;
+    numbers.reserve(input.functions.size());
+    m_functions.reserve(input.functions.size());
+    for (const CheckInput::FunctionEntry& function : input.functions) {
+        numbers.emplace(function.address, int(m_functions.size()));
+        FunctionFacts facts{function.key, trimmed(function.name), -1, {}, {}, {}, {}};
         facts.vocabulary = m_verbs.find(facts.name);
         const std::string folded = Vocabulary::foldName(facts.name);
         static const std::string convert = "convert ";
@@ -125,15 +121,14 @@ Check::Check(const FunctionalModel& model)
         m_functions.push_back(std::move(facts));
     }
 
-    const std::list<Flow*> flows = model.getFlows();
-    m_flows.reserve(flows.size());
-    const auto numberOf = [&](const Function* function) {
+    m_flows.reserve(input.flows.size());
+    // A flow's end on a function that is not in the model's list counts as free.
+    const auto numberOf = [&](const void* function) {
         const auto found = function ? numbers.find(function) : numbers.end();
         return found == numbers.end() ? -1 : found->second;
     };
-    for (const Flow* flow : flows) {
-        FlowFacts facts{flow, trimmed(flow->getName()), {}, -1, flow->getType(),
-                        numberOf(flow->getPreviousFunction()), numberOf(flow->getNextFunction())};
+    for (const CheckInput::FlowEntry& flow : input.flows) {
+        FlowFacts facts{flow.key, trimmed(flow.name), {}, -1, flow.kind, numberOf(flow.from), numberOf(flow.to)};
         facts.folded = Vocabulary::foldName(facts.name);
         facts.vocabulary = m_nouns.find(facts.name);
         const int index = int(m_flows.size());
@@ -177,7 +172,8 @@ CheckFinding& Check::add(const char* rule, std::string message)
 void Check::addFor(const char* rule, std::size_t function, std::string message)
 {
     CheckFinding& finding = add(rule, std::move(message));
-    finding.function = m_functions[function].function;
+    finding.element = CheckElement::Function;
+    finding.elementKey = m_functions[function].key;
     finding.elementNumber = int(function) + 1;
     finding.elementName = m_functions[function].name;
 }
@@ -185,7 +181,8 @@ void Check::addFor(const char* rule, std::size_t function, std::string message)
 void Check::addForFlow(const char* rule, std::size_t flow, std::string message)
 {
     CheckFinding& finding = add(rule, std::move(message));
-    finding.flow = m_flows[flow].flow;
+    finding.element = CheckElement::Flow;
+    finding.elementKey = m_flows[flow].key;
     finding.elementNumber = int(flow) + 1;
     finding.elementName = m_flows[flow].name;
 }
@@ -420,18 +417,11 @@ void Check::describeBoundary()
 
 } // namespace
 
-const FunctionalModelItem* CheckFinding::element() const
-{
-    if (function)
-        return function;
-    return flow;
-}
-
 std::string CheckFinding::elementLabel() const
 {
-    if (!function && !flow)
+    if (element == CheckElement::Model)
         return std::string();
-    std::string label = std::string(function ? "function " : "flow ") + std::to_string(elementNumber);
+    std::string label = std::string(element == CheckElement::Function ? "function " : "flow ") + std::to_string(elementNumber);
     if (!elementName.empty())
         label += " " + quoted(elementName);
     return label;
@@ -439,15 +429,20 @@ std::string CheckFinding::elementLabel() const
 
 std::vector<CheckFinding> ModelChecker::check(const FunctionalModel& model)
 {
-    return Check(model).run();
+    return check(CheckInput::of(model));
 }
 
-std::unordered_set<const FunctionalModelItem*> ModelChecker::elementsWithErrors(const std::vector<CheckFinding>& findings)
+std::vector<CheckFinding> ModelChecker::check(const CheckInput& input)
 {
-    std::unordered_set<const FunctionalModelItem*> elements;
+    return Check(input).run();
+}
+
+std::unordered_set<std::uint64_t> ModelChecker::elementsWithErrors(const std::vector<CheckFinding>& findings)
+{
+    std::unordered_set<std::uint64_t> elements;
     for (const CheckFinding& finding : findings) {
-        if (finding.rule->severity == CheckSeverity::Error && finding.element())
-            elements.insert(finding.element());
+        if (finding.rule->severity == CheckSeverity::Error && finding.element != CheckElement::Model)
+            elements.insert(finding.elementKey);
     }
     return elements;
 }

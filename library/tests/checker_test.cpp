@@ -128,7 +128,8 @@ TEST(ModelChecker, CleanModelGivesOnlyItsBlackBox)
     const std::vector<CheckFinding> findings = ModelChecker::check(*model);
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_STREQ(findings.front().rule->id, "black-box");
-    EXPECT_EQ(findings.front().element(), nullptr);
+    EXPECT_EQ(findings.front().element, CheckElement::Model);
+    EXPECT_EQ(findings.front().elementKey, 0u);
     EXPECT_EQ(findings.front().message,
               "inputs Material: Liquid Material, Particulate Material; Energy: Solar Energy; "
               "outputs Material: Liquid Material; Energy: Thermal Energy; Signal: Visual Signal");
@@ -141,7 +142,7 @@ TEST(ModelChecker, ElementsWithErrorsHoldOnlyTheFaultyElements)
     const std::vector<Flow*> flows(list.begin(), list.end());
     const auto marked = ModelChecker::elementsWithErrors(ModelChecker::check(*model));
     ASSERT_EQ(marked.size(), 1u);
-    EXPECT_EQ(marked.count(flows.at(1)), 1u);
+    EXPECT_EQ(marked.count(flows.at(1)->getKey()), 1u);
 
     // Warnings carry no mark.
     const auto warned = readFixture("function-no-input");

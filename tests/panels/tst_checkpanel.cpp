@@ -5,6 +5,7 @@
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
 #include "scene/problemmarks.h"
+#include "support/poolblocker.h"
 
 #include <libQuend/modelchecker.h>
 
@@ -16,6 +17,16 @@
 #include <memory>
 
 namespace {
+
+// Checks the panel's model as it is now and waits until that result is shown. Changes made
+// before are let through first, so that the result is not dropped for one of them.
+bool checkAndWait(CheckPanel* panel)
+{
+    QCoreApplication::processEvents();
+    QSignalSpy checked(panel, &CheckPanel::checked);
+    panel->checkNow();
+    return checked.wait() && !panel->isChecking();
+}
 
 // A model read from one of the checker's fixtures, shown in a small canvas so that centring
 // on an element has to scroll.
@@ -36,6 +47,8 @@ struct Shown
         panel->resize(400, 300);
         window.show();
         panel->show();
+        if (!checkAndWait(panel.get()))
+            qFatal("the check of %s never came back", qPrintable(fixture));
     }
     ~Shown()
     {
@@ -149,7 +162,7 @@ private slots:
         QSignalSpy summaries(shown.panel.get(), &CheckPanel::summaryChanged);
         // The check waits for the test's call, however slow the machine.
         shown.panel->setCheckDelay(3600 * 1000);
-        shown.panel->checkNow();
+        QVERIFY(checkAndWait(shown.panel.get()));
 
         Flow* flow = shown.model->flowItems().at(1);
         QCOMPARE(flow->getName(), std::string("Solar Energy"));
@@ -159,7 +172,7 @@ private slots:
         QVERIFY(shown.panel->isCheckPending());
         QVERIFY(!ProblemMarks::of(shown.model)->isMarked(flow));
 
-        shown.panel->checkNow();
+        QVERIFY(checkAndWait(shown.panel.get()));
         QVERIFY(!shown.panel->isCheckPending());
         QCOMPARE(summaries.count(), 1);
         QCOMPARE(summaries.first().first().toString(), QStringLiteral("1 error, 0 warnings, 1 info"));
@@ -173,8 +186,63 @@ private slots:
         QVERIFY(ProblemMarks::of(shown.model)->isMarked(flow));
 
         // The same result again tells no one.
-        shown.panel->checkNow();
+        QVERIFY(checkAndWait(shown.panel.get()));
         QCOMPARE(summaries.count(), 1);
+    }
+
+    void aResultOfAModelThatChangedSinceIsDropped()
+    {
+        const Shown shown(QStringLiteral("clean"));
+        shown.panel->setCheckDelay(3600 * 1000);
+        QVERIFY(checkAndWait(shown.panel.get()));
+        Flow* flow = shown.model->flowItems().at(1);
+        QSignalSpy summaries(shown.panel.get(), &CheckPanel::summaryChanged);
+        QSignalSpy checked(shown.panel.get(), &CheckPanel::checked);
+
+        PoolBlocker blocker;
+        // The copy is taken with the flow of the wrong kind ...
+        flow->setType(libQuend::Material);
+        flow->update();
+        QCoreApplication::processEvents();
+        shown.panel->checkNow();
+        QVERIFY(shown.panel->isChecking());
+        // ... and the kind is put right before the check runs.
+        flow->setType(libQuend::Energy);
+        flow->update();
+        QCoreApplication::processEvents();
+        blocker.release();
+
+        QTRY_VERIFY(!shown.panel->isChecking());
+        QCOMPARE(checked.count(), 0);
+        QCOMPARE(summaries.count(), 0);
+        QVERIFY(!ProblemMarks::of(shown.model)->isMarked(flow));
+        QCOMPARE(shown.panel->summary(), QStringLiteral("0 errors, 0 warnings, 1 info"));
+
+        // The check that is due then shows the model as it is.
+        QVERIFY(shown.panel->isCheckPending());
+        QVERIFY(checkAndWait(shown.panel.get()));
+        QCOMPARE(summaries.count(), 0);
+        QVERIFY(!ProblemMarks::of(shown.model)->isMarked(flow));
+    }
+
+    void aCheckAskedForWhileOneRunsFollowsIt()
+    {
+        const Shown shown(QStringLiteral("clean"));
+        shown.panel->setCheckDelay(3600 * 1000);
+        Flow* flow = shown.model->flowItems().at(1);
+        QSignalSpy checked(shown.panel.get(), &CheckPanel::checked);
+
+        PoolBlocker blocker;
+        shown.panel->checkNow();
+        flow->setType(libQuend::Material);
+        // Asked for while the first one waits: it must not be lost, nor run beside the first.
+        shown.panel->checkNow();
+        blocker.release();
+
+        QVERIFY(checked.wait());
+        QVERIFY(!shown.panel->isChecking());
+        QCOMPARE(shown.panel->summary(), QStringLiteral("1 error, 0 warnings, 1 info"));
+        QVERIFY(ProblemMarks::of(shown.model)->isMarked(flow));
     }
 
     void markIsDrawnOnScreenButNotInAnExport()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -15,11 +16,16 @@ class FunctionalModelItem
 public:
     using Attributes = std::map<std::string, std::string>;
 
-    explicit FunctionalModelItem(FunctionalModel* model = nullptr) : m_model(model) {}
+    explicit FunctionalModelItem(FunctionalModel* model = nullptr);
     virtual ~FunctionalModelItem() = default;
 
     FunctionalModelItem(const FunctionalModelItem&) = delete;
     FunctionalModelItem& operator=(const FunctionalModelItem&) = delete;
+
+    /// A number that tells this element from every other one made in this process, alive or
+    /// gone; never 0. Unlike the element's address it is never reused, so what is known about
+    /// an element by its key can never be taken for another element.
+    std::uint64_t getKey() const { return m_key; }
 
     /// The model the element was made with; null for none. Not owned.
     FunctionalModel* getModel() const { return m_model; }
@@ -37,6 +43,9 @@ protected:
     friend class FunctionalModel;
     FunctionalModel* m_model = nullptr;
     Attributes m_attributes;
+
+private:
+    const std::uint64_t m_key;
 };
 
 } // namespace libQuend

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "checkfinding.h"
+#include "checkinput.h"
 #include "checkrule.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -10,7 +12,6 @@
 namespace libQuend {
 
 class FunctionalModel;
-class FunctionalModelItem;
 
 /// Checks a model against the rules of the functional vocabulary. Works on the library's data
 /// alone and changes nothing; a check costs time linear in the number of elements.
@@ -25,9 +26,11 @@ public:
     /// The findings for the model in the order of rules(), those of one rule in the model's
     /// order of elements.
     static std::vector<CheckFinding> check(const FunctionalModel& model);
+    /// The same for what was taken of a model; reads nothing else, so it may run on any thread.
+    static std::vector<CheckFinding> check(const CheckInput& input);
 
-    /// The elements that at least one finding of severity Error is about.
-    static std::unordered_set<const FunctionalModelItem*> elementsWithErrors(const std::vector<CheckFinding>& findings);
+    /// The keys of the elements that at least one finding of severity Error is about.
+    static std::unordered_set<std::uint64_t> elementsWithErrors(const std::vector<CheckFinding>& findings);
 };
 
 } // namespace libQuend
