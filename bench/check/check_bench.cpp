@@ -1,5 +1,6 @@
 // The model check of the generated models (bench/generatedmodel.h): the time of one
-// ModelChecker::check over the whole model. The target is under 50 ms at 10,000 functions.
+// ModelChecker::check over the whole model (the target is under 50 ms at 10,000 functions),
+// and of the copy of the model that the window takes for a check on another thread.
 //
 //   check_bench [Google Benchmark options]
 
@@ -67,8 +68,23 @@ void check(benchmark::State& state)
     state.counters["findings"] = double(findings);
 }
 
+// What the window does on its own thread before each check: copying out what the check reads.
+void copyForCheck(benchmark::State& state)
+{
+    const auto model = buildModel(int(state.range(0)));
+    if (!model) {
+        state.SkipWithError("the generated model could not be built");
+        return;
+    }
+    for (auto _ : state) {
+        const libQuend::CheckInput input = libQuend::CheckInput::of(*model);
+        benchmark::DoNotOptimize(input.flows.data());
+    }
+}
+
 } // namespace
 
 BENCHMARK(check)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(copyForCheck)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,0 +1,131 @@
+// bench_check_drag [--functions N] [--steps S] [--without-check]
+//   Generates a model of N functions (10,000 by default, 1.5 N flows) with bench_fileformat,
+//   opens it in a window offscreen, presses on a function and drags it in S steps (20 by
+//   default). After each step the event loop runs for longer than the Check panel's delay, so
+//   every step is followed by one check of the whole model. Prints, per step, the processor time
+//   the GUI thread spent on the step and on everything the event loop did after it (the move,
+//   the repaint, the check's share on that thread), and their median and worst. Time spent on
+//   other threads is not counted: that is what a drag does not wait for.
+#include "app/velmorawindow.h"
+#include "bench/generatedmodel.h"
+#include "panels/checkpanel.h"
+#include "scene/canvas.h"
+#include "scene/function.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+// Processor time of the calling thread, in milliseconds.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
+
+// Runs the event loop until nothing is left to do for the check: its delay is over and, where
+// the check runs elsewhere, its result is in.
+void settle(const CheckPanel* panel, bool withCheck = true)
+{
+    QTest::qWait(CheckPanel::CheckDelayMs + 50);
+    for (int i = 0; withCheck && i < 500 && (panel->isCheckPending() || panel->isChecking()); ++i)
+        QTest::qWait(10);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Tarnwell"));
+    QApplication::setApplicationName(QStringLiteral("VelmoraBench"));
+    int functions = 10000;
+    int steps = 20;
+    bool withCheck = true;
+    const QStringList arguments = app.arguments();
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--without-check"))
+            withCheck = false;
+        else if (i + 1 == arguments.size())
+            break;
+        else if (arguments[i] == QLatin1String("--functions"))
+            functions = arguments[++i].toInt();
+        else if (arguments[i] == QLatin1String("--steps"))
+            steps = std::max(1, arguments[++i].toInt());
+    }
+
+    QTemporaryDir folder;
+    qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+    const QString file = folder.filePath(QStringLiteral("generated.velmora"));
+    if (QProcess::execute(QStringLiteral(BENCH_FILEFORMAT), {QStringLiteral("--generate"), QString::number(functions), file})
+        != 0) {
+        std::fprintf(stderr, "the model could not be generated\n");
+        return 1;
+    }
+
+    auto* window = new VelmoraWindow(nullptr, file);
+    window->resize(1400, 900);
+    window->show();
+    auto* canvas = window->findChild<Canvas*>();
+    auto* panel = window->findChild<CheckPanel*>();
+    if (!canvas || !panel) {
+        std::fprintf(stderr, "the window has no canvas or no Check panel\n");
+        return 1;
+    }
+    FunctionalModel* model = window->getModel();
+    std::printf("model: %d functions, %d flows\n", int(model->getFunctions().size()), int(model->getFlows().size()));
+    settle(panel);
+    std::printf("findings: %d\n", int(panel->findings().size()));
+    // The same drag with no check at all, for comparison: the delay never runs out.
+    if (!withCheck)
+        panel->setCheckDelay(24 * 3600 * 1000);
+
+    // A function in the middle of the model, in the middle of the view.
+    const QList<Function*> items = model->functionItems();
+    Function* dragged = items.at(items.size() / 2 + generatedmodel::Columns / 2);
+    canvas->centerOn(dragged);
+    settle(panel);
+    const QPoint grabbed = canvas->mapFromScene(dragged->sceneBoundingRect().center());
+    QTest::mousePress(canvas->viewport(), Qt::LeftButton, {}, grabbed);
+    QPoint at = grabbed;
+    settle(panel);
+
+    std::vector<double> perStep;
+    std::vector<double> moves;
+    for (int i = 0; i < steps; ++i) {
+        // To and fro, so that every step moves the function and none is refused for an overlap
+        // with a neighbour.
+        at = grabbed + QPoint(i % 2 == 0 ? -20 : 0, 0);
+        const double start = threadMilliseconds();
+        QTest::mouseMove(canvas->viewport(), at);
+        moves.push_back(threadMilliseconds() - start);
+        settle(panel, withCheck);
+        perStep.push_back(threadMilliseconds() - start);
+        std::printf("step %2d: %7.1f ms, of which the move event %5.1f ms\n", i + 1, perStep.back(), moves.back());
+    }
+    QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, {}, at);
+    settle(panel);
+
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("GUI thread per drag step %s: median %.1f ms, worst %.1f ms over %d steps\n",
+                withCheck ? "with its check" : "without a check", median(perStep), *std::max_element(perStep.begin(), perStep.end()), int(perStep.size()));
+    std::printf("of which the move event alone: median %.1f ms\n", median(moves));
+
+    window->setModified(false);
+    delete window;
+    return 0;
+}
