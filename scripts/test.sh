@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Velmora and runs every test suite, then the library suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for 60 seconds.
+# Builds Velmora and runs every test suite, then every suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then each fuzz target for 60 seconds. An include from a lower
+# folder to a higher one fails the run, and under CI (CI=true) so does a compiler warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
@@ -25,18 +26,19 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
-# The plugin hosting suite again under the sanitizers, with the Qt application: plugin
-# windows and widgets are freed from both sides (plugin and main window), which is where
-# a use after free would hide. The application suite too: removing a selection deletes
-# items that the same removal still holds. Qt WebEngine's own Chromium code trips ASan's new/delete
-# size check and keeps caches until exit; those are switched off or suppressed, nothing more.
+# Every Qt suite again under the sanitizers, with the application: a test that only shows that
+# nothing crashed (a model torn down while a flow is drawn, the reader fed mutated files, plugin
+# windows freed from both sides, a selection removed while it is held) proves something only
+# here. The library ran above without any suppression. Qt WebEngine's own Chromium code trips
+# ASan's new/delete size check and keeps caches until exit; those are switched off or
+# suppressed, nothing more.
 cmake -S . -B build-sanitize-app -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
-cmake --build build-sanitize-app -j "$jobs" --target velmora_plugins_suite velmora_app_suite
+cmake --build build-sanitize-app -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-qt.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-sanitize-app -L 'plugins|app' --output-on-failure -j "$jobs"
+    ctest --test-dir build-sanitize-app -LE library --output-on-failure -j "$jobs"
 
 # The reader and the XML helpers under libFuzzer (clang, its own build folder); a finding fails.
 bash scripts/fuzz.sh 60
