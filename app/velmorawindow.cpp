@@ -64,6 +64,7 @@ VelmoraWindow::VelmoraWindow(QWidget* parent, QString filename, bool loadStartin
     setupToolbars();
     addCheckDock(this, m_model, m_windowMenu, m_viewMenu);
     setupStatus();
+    setupClipboard();
 
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::VerticalTabs);
     restoreWindowLayout();
@@ -253,6 +254,9 @@ void VelmoraWindow::setupActions()
     m_copyAction = createAction(tr("Copy"), QStringLiteral("Ctrl+C"), &VelmoraWindow::editCopy);
     m_pasteAction = createAction(tr("Paste"), QStringLiteral("Ctrl+V"), &VelmoraWindow::editPaste);
     m_pasteAction->setEnabled(false);
+    m_duplicateAction = createAction(tr("Duplicate"), QStringLiteral("Ctrl+Shift+D"), &VelmoraWindow::editDuplicate);
+    m_selectAllAction = createAction(tr("Select All"), QString(), &VelmoraWindow::editSelectAll);
+    m_selectAllAction->setShortcut(QKeySequence::SelectAll);
     m_zoomInAction = createAction(tr("Zoom In"), QString(), &VelmoraWindow::viewZoomIn);
     m_zoomOutAction = createAction(tr("Zoom Out"), QString(), &VelmoraWindow::viewZoomOut);
     m_resetZoomAction = createAction(tr("Actual Size"), QStringLiteral("Ctrl+0"), &VelmoraWindow::viewResetZoom);
@@ -322,6 +326,9 @@ void VelmoraWindow::setupActions()
     m_editMenu->addAction(m_cutAction);
     m_editMenu->addAction(m_copyAction);
     m_editMenu->addAction(m_pasteAction);
+    m_editMenu->addAction(m_duplicateAction);
+    m_editMenu->addSeparator();
+    m_editMenu->addAction(m_selectAllAction);
 
     m_viewMenu->addAction(m_zoomInAction);
     m_viewMenu->addAction(m_zoomOutAction);
@@ -374,6 +381,7 @@ void VelmoraWindow::setupToolbars()
     connect(m_toolbarButtons[Redraw], &QAbstractButton::clicked, this, &VelmoraWindow::toolbarRedraw);
 
     m_selectionToolAction->setChecked(true);
+    setupArrangeToolBar();
 }
 
 DrawingMode VelmoraWindow::getDrawingMode() const
@@ -452,9 +460,6 @@ void VelmoraWindow::viewZoomOut()
 }
 
 // Cut, copy and paste have no model operations behind them yet; paste stays disabled.
-void VelmoraWindow::editCut() {}
-void VelmoraWindow::editCopy() {}
-void VelmoraWindow::editPaste() {}
 
 void VelmoraWindow::fileClose()
 {

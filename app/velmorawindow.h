@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/recoverystore.h"
+#include "layout/alignment.h"
 #include "plugins/guiinterface.h"
 #include "scene/functionalmodel.h"
 #include "scene/pluginhost.h"
@@ -15,6 +16,7 @@
 
 class Canvas;
 class Dictionary;
+class ModelFragment;
 class ModelGeometry;
 class Pallet;
 class QAbstractButton;
@@ -106,6 +108,8 @@ private slots:
     void editCut();
     void editCopy();
     void editPaste();
+    void editDuplicate();
+    void editSelectAll();
     void viewResetZoom();
     void viewZoomIn();
     void viewZoomOut();
@@ -164,8 +168,20 @@ private:
 
     // Arrange menu (velmorawindowarrange.cpp).
     void setupArrangeMenu();
+    void setupArrangeToolBar();
     void updateArrangeActions();
     void startArrange(const QList<libQuend::Function*>& scope);
+    // Lines up or spaces out the selected functions, as one edit.
+    void alignSelection(AlignEdge edge);
+    void distributeSelection(Qt::Orientation orientation);
+    void moveFunctionsTo(const QList<libQuend::Function*>& functions, const QVector<QPointF>& corners, EditKind kind);
+
+    // Clipboard (velmorawindowclipboard.cpp).
+    void setupClipboard();
+    void updatePasteAction();
+    // Puts the fragment into the model at the place asked for or the nearest free one further
+    // down and right, selects what it added and returns where its corner went.
+    QPointF placeFragment(const ModelFragment& fragment, QPointF topLeft, EditKind kind);
     // The one place an arrangement reaches the model, so that it can become an undoable edit.
     void applyArrangement(const ModelGeometry& before, const ModelGeometry& after);
 
@@ -207,6 +223,16 @@ private:
     QAction* m_removeAction = nullptr;
     QAction* m_arrangeModelAction = nullptr;
     QAction* m_arrangeSelectionAction = nullptr;
+    QList<QAction*> m_alignActions;
+    QToolBar* m_arrangeToolBar = nullptr;
+    QAction* m_selectAllAction = nullptr;
+    QAction* m_duplicateAction = nullptr;
+    // The last paste: a fragment pasted again at the same place goes further down and right.
+    struct LastPaste {
+        QByteArray fragment;
+        QPointF asked;
+        QPointF placed;
+    } m_lastPaste;
     bool m_arranging = false;
     bool m_arrangeActionsQueued = false;
 

@@ -22,6 +22,11 @@ QString editKindName(EditKind kind)
     case EditKind::EditTextBox: return QCoreApplication::translate("EditKind", "Edit Text Box");
     case EditKind::ResizeWorkspace: return QCoreApplication::translate("EditKind", "Resize Workspace");
     case EditKind::Arrange: return QCoreApplication::translate("EditKind", "Arrange");
+    case EditKind::Cut: return QCoreApplication::translate("EditKind", "Cut");
+    case EditKind::Paste: return QCoreApplication::translate("EditKind", "Paste");
+    case EditKind::Duplicate: return QCoreApplication::translate("EditKind", "Duplicate");
+    case EditKind::Align: return QCoreApplication::translate("EditKind", "Align");
+    case EditKind::Distribute: return QCoreApplication::translate("EditKind", "Distribute");
     }
     return QString();
 }

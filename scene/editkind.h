@@ -21,6 +21,11 @@ enum class EditKind {
     EditTextBox,
     ResizeWorkspace,
     Arrange,
+    Cut,
+    Paste,
+    Duplicate,
+    Align,
+    Distribute,
 };
 
 /// The name an edit shows in the Edit menu ("Undo Move Function") and the history.

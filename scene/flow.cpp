@@ -443,6 +443,7 @@ void Flow::editPointAt(const QPointF& p)
             return;
         }
         if (inSegmentBox(m_points[i], m_points[i + 1], p)) {
+            notePointsAboutToChange();
             prepareGeometryChange();
             m_points.insert(m_points.begin() + std::ptrdiff_t(i + 1), ::toLibrary(p));
             update();
@@ -451,8 +452,16 @@ void Flow::editPointAt(const QPointF& p)
     }
 }
 
+void Flow::notePointsAboutToChange()
+{
+    // The polyline is edited in place here: the undo history needs it as it was first.
+    if (libQuend::FunctionalModel* model = getModel())
+        model->noteGeometry(static_cast<libQuend::Flow*>(this));
+}
+
 void Flow::erasePoint(std::size_t index)
 {
+    notePointsAboutToChange();
     prepareGeometryChange();
     const bool first = index == 0;
     const bool last = index == m_points.size() - 1;
@@ -473,6 +482,7 @@ void Flow::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     QPointF old;
     if (getManualAdjust() && m_dragging && m_dragIndex < m_points.size()) {
         old = toScene(m_points[m_dragIndex]);
+        notePointsAboutToChange();
         prepareGeometryChange();
         m_points[m_dragIndex] = ::toLibrary(event->scenePos());
         moved = true;

@@ -110,6 +110,7 @@ protected:
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
 
+    void notePointsAboutToChange();
     void paintLines(QPainter* painter) const;
     void paintArrowHead(QPainter* painter);
     void paintDescription(QPainter* painter);

@@ -240,11 +240,8 @@ void Function::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         update();
         return;
     }
-    if (model && model->getDrawingMode() == SelectMode && (event->buttons() & Qt::LeftButton)) {
-        // The pointer becomes the box's new top-left corner.
-        if (model->moveFunction(this, toLibrary(event->scenePos())))
-            sync();
-    }
+    // Moving is the scene's, which moves the whole selection through the library; Qt's own
+    // move would shift the items alone.
 }
 
 void Function::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
@@ -252,12 +249,6 @@ void Function::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     if (m_resizing) {
         m_resizing = false;
         return;
-    }
-    FunctionalModel* model = getFunctionalModel();
-    if (model && model->getDrawingMode() == SelectMode) {
-        // Submitted once more so that the library can snap the final place.
-        if (model->moveFunction(this, toLibrary(scenePos())))
-            sync();
     }
     QGraphicsItem::mouseReleaseEvent(event);
 }

@@ -472,6 +472,12 @@ void FunctionalModel::resize()
     resize(QSizeF());
 }
 
+void FunctionalModel::releaseWorkspaceGrowth()
+{
+    if (m_workspaceHolds > 0 && --m_workspaceHolds == 0)
+        resize();
+}
+
 void FunctionalModel::sync()
 {
     for (Function* function : functionItems()) {

@@ -71,6 +71,8 @@ public:
     void removeTextBox(TextBox* box);
     /// Removes a function, flow or text box of this model; anything else is ignored.
     void removeGenericItem(QGraphicsItem* item);
+    /// Delete and Ctrl+Backspace: every selected element, each at most once, as one edit.
+    void removeSelectedItems();
 
     using libQuend::FunctionalModel::getFunction;
     /// The first element in list order under the point, or null.
@@ -139,6 +141,16 @@ public:
     /// operations call it; call it after changing flows through the library directly.
     void settleFlows();
 
+    /// Moves the selected functions, text boxes and flows by the offset, as one edit; the
+    /// grabbed item alone when it is not selected. Boxes that would overlap another stay.
+    void moveSelection(QPointF offset, QGraphicsItem* grabbed = nullptr);
+
+    /// While held (holds nest), items moved past the workspace's edge leave growing it to the
+    /// end of the hold, which grows it once: moving thousands of items costs one growth.
+    void holdWorkspaceGrowth() { ++m_workspaceHolds; }
+    void releaseWorkspaceGrowth();
+    bool isWorkspaceGrowthHeld() const { return m_workspaceHolds > 0; }
+
     /// Says something to the user of the window showing this scene: why an action was refused.
     void reportStatus(const QString& message);
 
@@ -192,10 +204,9 @@ protected:
     void handleTerminalFlowClick(const QPointF& p);
     void handleInitialFlowEndPoint(const QPointF& p);
     void handleMovingFlowEndPoint(const QPointF& p);
-    // Delete and Ctrl+Backspace: every selected element, each at most once.
-    void removeSelectedItems();
-    // Arrow keys: moves the selection through the model.
-    void nudgeSelection(QPointF step);
+    // Dragging a function or a text box moves the whole selection with it.
+    void beginSelectionDrag(const QPointF& p);
+    void dragSelection(const QPointF& p);
     // A pointer gesture in SelectMode is one edit from press to release.
     void beginPointerEdit(const QPointF& p);
     void endPointerEdit();
@@ -219,6 +230,8 @@ protected:
     Flow* m_draggedFlow = nullptr;
     qint8 m_draggedEnd = 0;
     bool m_gridShown = true;
+    QPointer<QGraphicsObject> m_draggedItem;
+    QPointF m_grabOffset;
 
 private:
     Flow* registerFlow(Flow* flow);
@@ -235,6 +248,7 @@ private:
     void placeInScene(QGraphicsItem* item, bool inModel);
     void fitLabelsTouchedBy(const libQuend::ChangeRecord& record);
 
+    int m_workspaceHolds = 0;
     bool m_recordEdits = false;
     int m_editDepth = 0;
     EditKind m_editKind = EditKind::Edit;

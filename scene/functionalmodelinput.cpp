@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace {
 
@@ -88,12 +89,50 @@ void FunctionalModel::mousePressEvent(QGraphicsSceneMouseEvent* e)
     }
 
     QGraphicsScene::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton)
+        beginSelectionDrag(p);
+}
+
+void FunctionalModel::beginSelectionDrag(const QPointF& p)
+{
+    m_draggedItem = nullptr;
+    if (m_endPointDrag)
+        return;
+    QGraphicsItem* grabber = mouseGrabberItem();
+    // Functions move with the selection tool only; text boxes with every tool.
+    auto* function = m_drawingMode == SelectMode ? dynamic_cast<Function*>(grabber) : nullptr;
+    if (function && function->isInResizeCorner(function->mapFromScene(p)))
+        return;
+    if (function || dynamic_cast<TextBox*>(grabber)) {
+        m_draggedItem = static_cast<QGraphicsObject*>(grabber);
+        // The item keeps the place where it was grabbed under the pointer.
+        m_grabOffset = p - grabber->pos();
+    }
+}
+
+void FunctionalModel::dragSelection(const QPointF& p)
+{
+    QGraphicsObject* dragged = m_draggedItem;
+    if (!dragged || dragged->scene() != this)
+        return;
+    QPointF target = p - m_grabOffset;
+    auto* function = dynamic_cast<Function*>(dragged);
+    if (function) {
+        const libQuend::Point snapped = getSnapPoint(toLibrary(target));
+        target = QPointF(std::max(snapped.getX(), 0.0f), std::max(snapped.getY(), 0.0f));
+    }
+    // Named for what moves: one box, or the selection it belongs to.
+    if (dragged->isSelected() && selectedItems().size() > 1)
+        setEditKind(EditKind::MoveSelection);
+    moveSelection(target - dragged->pos(), dragged);
 }
 
 void FunctionalModel::mouseMoveEvent(QGraphicsSceneMouseEvent* e)
 {
     const QPointF p = e->scenePos();
 
+    if (m_draggedItem && (e->buttons() & Qt::LeftButton))
+        dragSelection(p);
     switch (m_drawingMode) {
     case SelectMode:
         if (m_endPointDrag)
@@ -133,6 +172,7 @@ void FunctionalModel::mouseMoveEvent(QGraphicsSceneMouseEvent* e)
 
 void FunctionalModel::mouseReleaseEvent(QGraphicsSceneMouseEvent* e)
 {
+    m_draggedItem = nullptr;
     switch (m_drawingMode) {
     case SelectMode:
         m_endPointDrag = false;
@@ -194,46 +234,77 @@ void FunctionalModel::keyPressEvent(QKeyEvent* e)
         case Qt::Key_Up: step = QPointF(0, -unit); break;
         default: step = QPointF(0, unit); break;
         }
-        nudgeSelection(step);
+        // Not while a flow is drawn: its preview hangs on the functions.
+        if (!m_flowPreview)
+            moveSelection(step);
         e->accept();
         return;
     }
     QGraphicsScene::keyPressEvent(e);
 }
 
-void FunctionalModel::nudgeSelection(QPointF step)
+void FunctionalModel::moveSelection(QPointF offset, QGraphicsItem* grabbed)
 {
-    if (m_flowPreview)
+    if (offset.isNull())
         return;
     EditScope edit(this, EditKind::MoveSelection);
-    QList<Function*> functions;
-    for (QGraphicsItem* item : selectedItems()) {
+    // A box grabbed outside the selection (Control held on press) moves alone.
+    const QList<QGraphicsItem*> selection = grabbed && !grabbed->isSelected() ? QList<QGraphicsItem*>{grabbed}
+                                                                              : selectedItems();
+    std::vector<libQuend::Function*> functions;
+    QList<TextBox*> boxes;
+    std::unordered_set<libQuend::Flow*> selectedFlows;
+    for (QGraphicsItem* item : selection) {
         if (auto* function = dynamic_cast<Function*>(item)) {
-            functions.append(function);
+            if (function->isRegistered())
+                functions.push_back(function);
         } else if (auto* box = dynamic_cast<TextBox*>(item)) {
-            box->setPos(box->pos() + step);
+            boxes.append(box);
         } else if (auto* flow = dynamic_cast<Flow*>(item)) {
-            // A flow moves on its own only where neither end holds on to a function.
-            if (!flow->getPreviousFunction() && !flow->getNextFunction()) {
-                flow->connectFrom(toLibrary(QPointF(flow->getStartPoint().getX(), flow->getStartPoint().getY()) + step));
-                flow->connectTo(toLibrary(QPointF(flow->getEndPoint().getX(), flow->getEndPoint().getY()) + step));
-            }
+            selectedFlows.insert(flow);
         }
     }
-    // The leading box moves first, so that the boxes behind it never bump into it.
-    std::sort(functions.begin(), functions.end(), [step](const Function* a, const Function* b) {
-        const QPointF pa(a->getPosition().getX(), a->getPosition().getY());
-        const QPointF pb(b->getPosition().getX(), b->getPosition().getY());
-        return QPointF::dotProduct(pa, step) > QPointF::dotProduct(pb, step);
-    });
-    for (Function* function : functions) {
-        const QPointF to = QPointF(function->getPosition().getX(), function->getPosition().getY()) + step;
-        if (moveFunction(function, toLibrary(to)))
-            function->sync();
+    // Nothing goes past the workspace's top or left edge: the whole selection stops there.
+    for (const libQuend::Function* function : functions) {
+        offset.rx() = std::max(offset.x(), -qreal(function->getPosition().getX()));
+        offset.ry() = std::max(offset.y(), -qreal(function->getPosition().getY()));
     }
+    for (const TextBox* box : boxes) {
+        offset.rx() = std::max(offset.x(), -box->pos().x());
+        offset.ry() = std::max(offset.y(), -box->pos().y());
+    }
+    if (offset.isNull())
+        return;
+
+    holdWorkspaceGrowth();
+    beginBatch();
+    const std::vector<libQuend::Function*> moved = moveFunctions(functions, float(offset.x()), float(offset.y()));
+    const std::unordered_set<libQuend::Function*> movedSet(moved.cbegin(), moved.cend());
+    // Flows come along where the selection holds them: free ends of selected flows, and the
+    // inner points of a manual polyline whose two ends both move.
+    std::unordered_set<libQuend::Flow*> flows = selectedFlows;
+    for (libQuend::Function* function : moved) {
+        for (libQuend::Flow* flow : function->getInputFlows())
+            if (flow->getManualAdjust())
+                flows.insert(flow);
+        for (libQuend::Flow* flow : function->getOutputFlows())
+            if (flow->getManualAdjust())
+                flows.insert(flow);
+    }
+    const libQuend::Point step(float(offset.x()), float(offset.y()));
+    for (libQuend::Flow* flow : flows) {
+        const bool selected = selectedFlows.count(flow) > 0;
+        const auto endMoves = [&](libQuend::Function* end) { return end ? movedSet.count(end) > 0 : selected; };
+        flow->moveBy(step, selected, endMoves(flow->getPreviousFunction()) && endMoves(flow->getNextFunction()));
+    }
+    for (TextBox* box : boxes)
+        box->setPos(box->pos() + offset);
+    endBatch();
+
+    for (libQuend::Function* function : moved)
+        static_cast<Function*>(function)->sync();
     settleFlows();
-    resize();
-    update();
+    releaseWorkspaceGrowth();
 }
 
 void FunctionalModel::removeSelectedItems()
@@ -326,11 +397,28 @@ void FunctionalModel::handleTerminalFlowClick(const QPointF& p)
 
 void FunctionalModel::handleInitialFlowEndPoint(const QPointF& p)
 {
-    // Later flows win, and for one flow its end wins over its start.
-    for (libQuend::Flow* libraryFlow : m_flows) {
-        auto* flow = dynamic_cast<Flow*>(libraryFlow);
-        if (!flow)
-            continue;
+    // Only a flow whose outline comes near the press can have an end there: the scene's index
+    // finds those without looking at every flow.
+    const QPointF reach(endPointGrabDistance, endPointGrabDistance);
+    std::unordered_set<const libQuend::Flow*> near;
+    for (QGraphicsItem* item : items(QRectF(p - reach, p + reach), Qt::IntersectsItemBoundingRect)) {
+        auto* flow = dynamic_cast<Flow*>(item);
+        if (flow && flow != m_flowPreview && !isDetached(flow))
+            near.insert(flow);
+    }
+    if (near.empty())
+        return;
+    // Later flows win, and for one flow its end wins over its start; the list gives the order
+    // when several flows come near.
+    std::vector<Flow*> ordered;
+    if (near.size() == 1) {
+        ordered.push_back(static_cast<Flow*>(const_cast<libQuend::Flow*>(*near.begin())));
+    } else {
+        for (libQuend::Flow* flow : m_flows)
+            if (near.count(flow))
+                ordered.push_back(static_cast<Flow*>(flow));
+    }
+    for (Flow* flow : ordered) {
         if (distance(flow->getStartPoint(), p) <= endPointGrabDistance) {
             m_endPointDrag = true;
             m_draggedFlow = flow;

@@ -71,3 +71,8 @@ QVariant TextBox::itemChange(GraphicsItemChange change, const QVariant& value)
     }
     return QGraphicsItem::itemChange(change, value);
 }
+
+void TextBox::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    Q_UNUSED(event);
+}

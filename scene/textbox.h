@@ -29,6 +29,8 @@ public:
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    /// The scene moves the box, with the rest of the selection.
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     QGraphicsTextItem m_textItem;

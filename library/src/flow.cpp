@@ -175,6 +175,25 @@ void Flow::connectTo(const Point& point)
         getModel()->flowEndsChanged(this);
 }
 
+void Flow::moveBy(const Point& offset, bool freeEnds, bool innerPoints)
+{
+    const bool keepsInnerPoints = (m_manualAdjust || m_polylineGiven) && m_points.size() > 2;
+    const bool endsMove = freeEnds && (!m_previous || !m_next);
+    if (!endsMove && !(innerPoints && keepsInnerPoints))
+        return;
+    if (getModel())
+        getModel()->noteGeometry(this);
+    if (innerPoints && keepsInnerPoints)
+        for (std::size_t i = 1; i + 1 < m_points.size(); ++i)
+            m_points[i] = m_points[i] + offset;
+    if (freeEnds && !m_previous)
+        m_previousPoint = m_previousPoint + offset;
+    if (freeEnds && !m_next)
+        m_nextPoint = m_nextPoint + offset;
+    if (getModel())
+        getModel()->flowEndsChanged(this);
+}
+
 void Flow::setType(FlowType type)
 {
     if (type == m_type)

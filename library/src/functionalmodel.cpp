@@ -117,6 +117,81 @@ bool FunctionalModel::moveFunction(Function* function, Point point)
     return true;
 }
 
+std::vector<Function*> FunctionalModel::moveFunctions(const std::vector<Function*>& functions, float dx, float dy)
+{
+    std::vector<Function*> group;
+    std::unordered_set<const Function*> members;
+    group.reserve(functions.size());
+    for (Function* function : functions)
+        if (function && function->m_registered && members.insert(function).second)
+            group.push_back(function);
+    for (const Function* function : group) {
+        dx = std::max(dx, -function->getPosition().getX());
+        dy = std::max(dy, -function->getPosition().getY());
+    }
+
+    struct Move {
+        Function* function;
+        Rect target;
+        bool stays;
+    };
+    std::vector<Move> moves;
+    moves.reserve(group.size());
+    bool rigid = true;
+    for (Function* function : group) {
+        const Point from = function->getPosition();
+        Point to = getSnapPoint(from + Point(dx, dy));
+        to = Point(std::max(to.getX(), 0.0f), std::max(to.getY(), 0.0f));
+        const Rect target{to.getX(), to.getY(), function->getWidth(), function->getHeight()};
+        bool stays = to == from;
+        if (!stays) {
+            for (const Function* other : m_index->query(target))
+                if (!members.count(other) && other->getRect().overlaps(target))
+                    stays = true;
+        }
+        rigid = rigid && !stays && to == from + Point(dx, dy);
+        moves.push_back({function, target, stays});
+    }
+    // Moved all by the same offset, the group keeps its own arrangement. Otherwise a member
+    // that stays is an obstacle for the others (which may in turn have to stay), and snapping
+    // boxes that were off the grid can bring two together. Boxes that overlapped already (a
+    // stored box may cover a smaller one) do not hold each other back.
+    for (bool changed = !rigid; changed;) {
+        changed = false;
+        SpatialIndex landing;
+        std::unordered_map<const Function*, const Move*> moveOf;
+        for (const Move& move : moves) {
+            landing.insert(move.function, move.stays ? move.function->getRect() : move.target);
+            moveOf[move.function] = &move;
+        }
+        for (Move& move : moves) {
+            if (move.stays)
+                continue;
+            for (const Function* other : landing.query(move.target)) {
+                const Move* theirs = moveOf[other];
+                const Rect landed = theirs->stays ? other->getRect() : theirs->target;
+                if (other != move.function && landed.overlaps(move.target)
+                    && !other->getRect().overlaps(move.function->getRect())) {
+                    move.stays = true;
+                    changed = true;
+                    break;
+                }
+            }
+        }
+    }
+
+    std::vector<Function*> moved;
+    beginBatch();
+    for (const Move& move : moves) {
+        if (move.stays)
+            continue;
+        move.function->setPosition(Point(move.target.x, move.target.y));
+        moved.push_back(move.function);
+    }
+    endBatch();
+    return moved;
+}
+
 void FunctionalModel::removeFunction(Function* function)
 {
     if (!function)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace libQuend {
 
@@ -76,22 +77,67 @@ std::string FunctionalModel::outputToXml(unsigned level) const
 
 void FunctionalModel::appendXml(std::string& out, unsigned level) const
 {
+    // The reader widens a workspace to hold everything in it (a box fitted to its label may
+    // reach past it); writing that size lets a file read and saved again come out the same.
+    const float width = std::max(m_width, static_cast<float>(calcMinWidth()));
+    const float height = std::max(m_height, static_cast<float>(calcMinHeight()));
+    appendXml(out, level, width, height, m_functions, m_flows, m_textBoxes, nullptr);
+}
+
+void FunctionalModel::appendPartXml(std::string& out, unsigned level, const ModelPart& part) const
+{
+    // Written in the model's own order, so that a part reads back as the model would.
+    std::unordered_set<const Function*> functions(part.functions.begin(), part.functions.end());
+    std::unordered_set<const Flow*> flows(part.flows.begin(), part.flows.end());
+    std::unordered_set<const TextBox*> boxes(part.textBoxes.begin(), part.textBoxes.end());
+    std::vector<const Function*> orderedFunctions;
+    std::vector<const Flow*> orderedFlows;
+    std::vector<const TextBox*> orderedBoxes;
+    float width = 0.0f, height = 0.0f;
+    for (const Function* f : m_functions) {
+        if (!functions.count(f))
+            continue;
+        orderedFunctions.push_back(f);
+        width = std::max(width, f->getPosition().getX() + f->getWidth());
+        height = std::max(height, f->getPosition().getY() + f->getHeight());
+    }
+    for (const Flow* flow : m_flows) {
+        if (!flows.count(flow))
+            continue;
+        orderedFlows.push_back(flow);
+        for (const Point& p : flow->getPoints()) {
+            width = std::max(width, p.getX());
+            height = std::max(height, p.getY());
+        }
+    }
+    for (const TextBox* box : m_textBoxes) {
+        if (!boxes.count(box))
+            continue;
+        orderedBoxes.push_back(box);
+        width = std::max(width, box->getPosition().getX());
+        height = std::max(height, box->getPosition().getY());
+    }
+    appendXml(out, level, std::ceil(width), std::ceil(height), orderedFunctions, orderedFlows, orderedBoxes, &functions);
+}
+
+template <typename Functions, typename Flows, typename TextBoxes>
+void FunctionalModel::appendXml(std::string& out, unsigned level, float width, float height, const Functions& functions,
+                                const Flows& flows, const TextBoxes& textBoxes,
+                                const std::unordered_set<const Function*>* ends) const
+{
     // Room for a typical document up front: growing a string of megabytes by doubling
     // copies it over and over.
     std::size_t points = 0;
-    for (const Flow* flow : m_flows)
+    for (const Flow* flow : flows)
         points += flow->getPoints().size();
-    out.reserve(out.size() + 160 * m_functions.size() + 360 * m_flows.size() + 48 * points + 256);
+    out.reserve(out.size() + 160 * functions.size() + 360 * flows.size() + 48 * points + 256);
 
-    // The reader widens a workspace to hold everything in it (a box fitted to its label may
-    // reach past it); writing that size lets a file read and saved again come out the same.
     indent(out, level);
     out += "<functionmodel";
-    attribute(out, "width", Xml::formatFloat(std::max(m_width, static_cast<float>(calcMinWidth()))));
-    attribute(out, "height", Xml::formatFloat(std::max(m_height, static_cast<float>(calcMinHeight()))));
+    attribute(out, "width", Xml::formatFloat(width));
+    attribute(out, "height", Xml::formatFloat(height));
     out += ">\n";
-
-    for (const Function* f : m_functions) {
+    for (const Function* f : functions) {
         indent(out, level + 1);
         out += "<function";
         attribute(out, "x", Xml::formatFloat(f->getPosition().getX()));
@@ -107,20 +153,22 @@ void FunctionalModel::appendXml(std::string& out, unsigned level) const
 
     // Most functions are the end of several flows: each one's point is looked up once.
     std::unordered_map<const Function*, Point> inside;
-    inside.reserve(m_functions.size());
+    inside.reserve(functions.size());
     const auto pointOf = [&](const Function& function) {
         const auto known = inside.find(&function);
         return known != inside.end() ? known->second : inside.emplace(&function, pointInside(*this, function)).first->second;
     };
-    for (const Flow* flow : m_flows) {
+    for (const Flow* flow : flows) {
         indent(out, level + 1);
         out += "<flow";
-        if (const Function* previous = flow->getPreviousFunction()) {
+        // An end on a function the part leaves out is written as a free end where it is.
+        const auto inPart = [ends](const Function* f) { return f && (!ends || ends->count(f)); };
+        if (const Function* previous = flow->getPreviousFunction(); inPart(previous)) {
             const Point p = pointOf(*previous);
             attribute(out, "prev_x", Xml::formatFloat(p.getX()));
             attribute(out, "prev_y", Xml::formatFloat(p.getY()));
         }
-        if (const Function* next = flow->getNextFunction()) {
+        if (const Function* next = flow->getNextFunction(); inPart(next)) {
             const Point p = pointOf(*next);
             attribute(out, "next_x", Xml::formatFloat(p.getX()));
             attribute(out, "next_y", Xml::formatFloat(p.getY()));
@@ -148,7 +196,7 @@ void FunctionalModel::appendXml(std::string& out, unsigned level) const
         out += "</flow>\n";
     }
 
-    for (const TextBox* box : m_textBoxes)
+    for (const TextBox* box : textBoxes)
         out += box->writeXml(level + 1, box->getPosition().getX(), box->getPosition().getY());
 
     indent(out, level);

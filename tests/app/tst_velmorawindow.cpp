@@ -198,12 +198,16 @@ private slots:
         QCOMPARE(entries(findMenu(window, "File")),
                  (QStringList{"New", "Open...", "Open Recent File", "Save...", "Save As...", "Export...", "-",
                               "Configure...", "-", "Close", "Quit"}));
-        QCOMPARE(entries(findMenu(window, "Edit")), (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste"}));
+        QCOMPARE(entries(findMenu(window, "Edit")),
+                 (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Duplicate", "-", "Select All"}));
         QCOMPARE(entries(findMenu(window, "View")),
                  (QStringList{"Zoom In", "Zoom Out", "Actual Size", "Fit Model", "-", "Show Problems"}));
         QCOMPARE(entries(findMenu(window, "Tools")),
                  (QStringList{"Selection Tool", "Draw Functions", "Draw Flows", "Remove"}));
-        QCOMPARE(entries(findMenu(window, "Arrange")), (QStringList{"Arrange Model", "Arrange Selection"}));
+        QCOMPARE(entries(findMenu(window, "Arrange")),
+                 (QStringList{"Arrange Model", "Arrange Selection", "-", "Align Left", "Align Centre", "Align Right",
+                              "Align Top", "Align Middle", "Align Bottom", "-", "Distribute Horizontally",
+                              "Distribute Vertically"}));
         QCOMPARE(entries(findMenu(window, "Window")),
                  (QStringList{"Resize Workspace...", "Undo History", "-", "Pallet", "Dictionary", "Check"}));
         QCOMPARE(entries(findMenu(window, "Plugins")), (QStringList{"Manage Plugins...", "-"}));

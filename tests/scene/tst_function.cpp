@@ -162,12 +162,12 @@ private slots:
         model.setDrawingMode(DrawingMode(mode));
         ScenePointer pointer(&model);
 
-        // Grabbed 20 right of and 10 below its corner: the pointer becomes the new corner.
+        // Grabbed 20 right of and 10 below its corner, it keeps that place under the pointer.
         pointer.press(QPointF(120, 110));
         pointer.move(QPointF(220, 310));
         pointer.release(QPointF(220, 310));
-        QCOMPARE(f->pos(), moves ? QPointF(220, 310) : QPointF(100, 100));
-        QCOMPARE(f->getPosition() == libQuend::Point(220, 310), moves);
+        QCOMPARE(f->pos(), moves ? QPointF(200, 300) : QPointF(100, 100));
+        QCOMPARE(f->getPosition() == libQuend::Point(200, 300), moves);
 
         // The pointer's place in the box becomes the box's size.
         const QPointF corner = f->pos() + QPointF(78, 38);
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(scenetest::renderScene(&model).pixelColor(QPoint(179, 135)), QColor(Qt::black));
     }
 
-    void releasingSubmitsThePositionSoTheLibrarySnapsIt()
+    void aDraggedFunctionLandsOnTheGrid()
     {
         QSettings().setValue("modelGridSnap", true);
         FunctionalModel model(nullptr, nullptr);
@@ -233,8 +233,9 @@ private slots:
         pointer.press(QPointF(110, 110));
         pointer.move(QPointF(143, 126));
         pointer.release(QPointF(143, 126));
-        QCOMPARE(f->pos(), QPointF(140, 130));
-        QCOMPARE(f->getPosition() == libQuend::Point(140, 130), true);
+        // Grabbed 10 by 10 into the box: its corner would be at (133, 116), the grid's nearest.
+        QCOMPARE(f->pos(), QPointF(130, 120));
+        QCOMPARE(f->getPosition() == libQuend::Point(130, 120), true);
     }
 
     void aMoveOntoAnotherFunctionIsRefused()

@@ -45,6 +45,10 @@ public:
     /// Frees the end at a point.
     void connectTo(const Point& point);
 
+    /// Moves the flow with elements being moved together: its free ends (when `freeEnds`)
+    /// and, when `innerPoints`, the inner points a manual polyline keeps.
+    void moveBy(const Point& offset, bool freeEnds, bool innerPoints);
+
     Function* getPreviousFunction() const { return m_previous; }
     Function* getNextFunction() const { return m_next; }
     /// Where the flow starts: the port on its previous function, or its free start point.

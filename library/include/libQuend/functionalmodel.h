@@ -53,6 +53,11 @@ public:
     /// would overlap another function; true when the position changed. Negative coordinates
     /// are raised to 0.
     virtual bool moveFunction(Function* function, Point point);
+    /// Moves registered functions by one offset, as a group: each lands on its snapped point,
+    /// the offset shrinks so that no box goes below 0, and a box that would overlap a
+    /// function outside the group (or one of the group that stays) stays where it is. Their
+    /// flows route once, after every box has moved. Returns the functions that moved.
+    std::vector<Function*> moveFunctions(const std::vector<Function*>& functions, float dx, float dy);
     /// Unregisters and deletes a function (also one already taken out of m_functions).
     /// Flows still attached keep a free end where they were.
     virtual void removeFunction(Function* function);
@@ -157,6 +162,16 @@ public:
     std::string outputToXml(unsigned indent) const;
     /// The same, appended to `out` (no copy of a large document).
     void appendXml(std::string& out, unsigned indent) const;
+    /// Elements of this model to be written apart from the rest (a copy to the clipboard).
+    struct ModelPart {
+        std::vector<const Function*> functions;
+        std::vector<const Flow*> flows;
+        std::vector<const TextBox*> textBoxes;
+    };
+    /// A model body of just the part, in the same form: an end of a flow on a function that
+    /// is not in the part is written free, where it is; the workspace is as large as the part
+    /// reaches.
+    void appendPartXml(std::string& out, unsigned indent, const ModelPart& part) const;
 
     /// Prints the router's tile structure to standard output: the plane in square tiles,
     /// one header line with the tile range and the numbers of boxes and routes, one legend
@@ -198,6 +213,11 @@ private:
     void flowDestroyed(Flow* flow, Function* previous, Function* next);
     void functionDestroyed(Function* function);
     bool overlapsOther(const Rect& rect, const Function* except) const;
+    // Writes the elements given; flow ends on functions outside `ends` (when given) are free.
+    template <typename Functions, typename Flows, typename TextBoxes>
+    void appendXml(std::string& out, unsigned level, float width, float height, const Functions& functions,
+                   const Flows& flows, const TextBoxes& textBoxes,
+                   const std::unordered_set<const Function*>* ends) const;
     // Gives the flows whose polylines the router's last changes moved their new shapes.
     void settleRoutes();
     friend class SettleHold;
