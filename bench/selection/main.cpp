@@ -85,11 +85,12 @@ public:
         for (int i = 0; i < Repeats; ++i) {
             prepare();
             QApplication::processEvents();
-            const int entries = m_stack->count();
+            // The index, not the count: a new entry replaces the undone one, so the count stays.
+            const int entries = m_stack->index();
             double step = -1;
             const double whole = timed([&] { step = action(); }, m_viewport);
             doing.push_back(step >= 0 ? step : whole);
-            if (m_stack->count() > entries)
+            if (m_stack->index() > entries)
                 undoing.push_back(timed([this] { m_stack->undo(); }, m_viewport));
         }
         return {median(doing), median(undoing)};
@@ -124,7 +125,12 @@ public:
         figures["delete 1,000 functions"] = measure([this] { selectFunctions(1000); }, [&] { return key(Qt::Key_Delete); });
         // The view shows everything, so that one band covers the whole model.
         m_canvas->fitInView(m_model->itemsBoundingRect(), Qt::KeepAspectRatio);
-        const QPoint corner(1, 1), far(viewport->width() - 2, viewport->height() - 2);
+        // The band starts on empty canvas (a press on an item would drag it) and ends at the
+        // far corner.
+        QPoint corner(1, 1);
+        while (m_canvas->itemAt(corner) && corner.y() < viewport->height() / 2)
+            corner += QPoint(1, 1);
+        const QPoint far(viewport->width() - 2, viewport->height() - 2);
         figures["rubber band over everything"] = measure([this] { m_model->clearSelection(); }, [&] {
             sendMouse(viewport, QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
             sendMouse(viewport, QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton);
