@@ -496,6 +496,8 @@ void FunctionalModel::rerouteAround(Function* function, const Rect* before, cons
     affected.reserve(readers.size());
     for (const void* reader : readers) {
         Flow* flow = static_cast<Flow*>(const_cast<void*>(reader));
+        // Noted while still valid, so that undo gives back a route that needs no routing.
+        noteGeometry(flow);
         flow->m_routeValid = false;
         affected.push_back(flow);
     }

@@ -338,6 +338,33 @@ private slots:
         QCOMPARE(documentOf(*model), before);
     }
 
+    void undoingAGroupDragOfEverythingKeepsItsRedo()
+    {
+        // Routes that the move made the router look at again come back from undo as they
+        // were, so painting the restored model changes nothing and Redo stays.
+        VelmoraWindow* window = openWindow(qEnvironmentVariable("VELMORA_SOURCE_DIR") + "/models/coffee-maker.velmora");
+        FunctionalModel* model = window->getModel();
+        Canvas* canvas = window->findChild<Canvas*>();
+        QUndoStack* history = window->findChild<QUndoStack*>();
+        QTest::keyClick(canvas->viewport(), Qt::Key_A, Qt::ControlModifier);
+        const QPoint at = canvas->mapFromScene(model->functionItems().front()->sceneBoundingRect().center());
+        QTest::mousePress(canvas->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(canvas->viewport(), at + QPoint(30, 20));
+        QTest::mouseMove(canvas->viewport(), at + QPoint(60, 40));
+        QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, {}, at + QPoint(60, 40));
+        canvas->viewport()->grab();
+        QCOMPARE(history->count(), 1);
+        const QByteArray moved = documentOf(*model);
+
+        QTest::keyClick(canvas->viewport(), Qt::Key_Z, Qt::ControlModifier);
+        canvas->viewport()->grab();
+        QCoreApplication::processEvents();
+        QCOMPARE(history->index(), 0);
+        QVERIFY(history->canRedo());
+        history->redo();
+        QCOMPARE(documentOf(*model), moved);
+    }
+
 private:
     VelmoraWindow* openWindow(const QString& file = QString())
     {
