@@ -73,8 +73,9 @@ CheckPanel::CheckPanel(FunctionalModel* model, QWidget* parent)
 
     m_timer.setSingleShot(true);
     m_timer.setInterval(CheckDelayMs);
-    connect(&m_timer, &QTimer::timeout, this, &CheckPanel::checkNow);
+    connect(&m_timer, &QTimer::timeout, this, &CheckPanel::checkUnlessDragging);
     connect(m_model, &QGraphicsScene::changed, this, &CheckPanel::scheduleCheck);
+    connect(m_model, &FunctionalModel::pointerEditEnded, this, &CheckPanel::checkHeldCheck);
     connect(&m_watcher, &QFutureWatcher<Result>::finished, this, &CheckPanel::takeResult);
     connect(m_tree, &QTreeWidget::itemClicked, this, &CheckPanel::showElement);
     connect(m_tree, &QTreeWidget::itemActivated, this, &CheckPanel::showElement);
@@ -96,14 +97,33 @@ QString CheckPanel::summary() const
 void CheckPanel::scheduleCheck()
 {
     ++m_changes;
-    // Not restarted by later changes: a long drag is checked every CheckDelayMs, never later.
-    if (!m_timer.isActive())
+    // Not restarted by later changes: a stream of edits is checked every CheckDelayMs.
+    if (!m_timer.isActive() && !m_heldByPointer)
         m_timer.start();
+}
+
+void CheckPanel::checkUnlessDragging()
+{
+    // Copying a large model for the check costs the window's thread time a drag needs for
+    // its steps; the findings of a half-done gesture are of no use either.
+    if (m_model->isPointerEditInProgress()) {
+        m_heldByPointer = true;
+        return;
+    }
+    checkNow();
+}
+
+void CheckPanel::checkHeldCheck()
+{
+    if (!m_heldByPointer)
+        return;
+    checkNow();
 }
 
 void CheckPanel::checkNow()
 {
     m_timer.stop();
+    m_heldByPointer = false;
     if (m_running) {
         m_again = true;
         return;
@@ -133,8 +153,10 @@ void CheckPanel::takeResult()
     if (m_again || m_changes != m_changesChecked) {
         // The scene changed after the copy was taken: the result may name what is no longer so.
         // A check is due already, by the timer or by the call that found this one running.
-        if (m_again || !m_timer.isActive())
+        if (m_again)
             checkNow();
+        else if (!m_timer.isActive())
+            checkUnlessDragging();
         return;
     }
     ProblemMarks::of(m_model)->setElements(std::move(result.errors));

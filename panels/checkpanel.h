@@ -16,8 +16,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 /// The content of the Check dock: the model checker's findings for one model scene, grouped by
-/// severity. A change of the scene starts one single-shot timer, so a burst of changes (a drag)
-/// is checked at most once per delay and never inside the edit itself. When the timer runs out,
+/// severity. A change of the scene starts one single-shot timer, so a burst of changes is checked
+/// at most once per delay; a drag is checked once, when the button is let go. When it is time,
 /// what the checker reads is copied out of the model here and checked on a worker thread, so
 /// the scene never waits for a check. A result is taken only when the scene has not changed
 /// since its copy was taken; otherwise it is dropped and the model is checked again. Clicking a
@@ -36,8 +36,8 @@ public:
     const std::vector<libQuend::CheckFinding>& findings() const { return *m_findings; }
     /// Changes the time from a change to its check (CheckDelayMs at first).
     void setCheckDelay(int milliseconds) { m_timer.setInterval(milliseconds); }
-    /// True while a change waits for its check.
-    bool isCheckPending() const { return m_timer.isActive(); }
+    /// True while a change waits for its check (also while a drag holds it back).
+    bool isCheckPending() const { return m_timer.isActive() || m_heldByPointer; }
     /// True while a copy of the model is being checked on a worker thread.
     bool isChecking() const { return m_running; }
     /// "2 errors, 1 warning, 1 info".
@@ -58,6 +58,8 @@ signals:
 
 private slots:
     void scheduleCheck();
+    void checkUnlessDragging();
+    void checkHeldCheck();
     void takeResult();
     void showElement(QTreeWidgetItem* item);
 
@@ -87,4 +89,6 @@ private:
     bool m_running = false;
     // checkNow() was called while a check ran.
     bool m_again = false;
+    // The delay ran out while a pointer edit was open; the check follows its release.
+    bool m_heldByPointer = false;
 };

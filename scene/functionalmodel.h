@@ -98,6 +98,8 @@ public:
     bool isRecordingEdits() const { return m_recordEdits; }
     /// True between the start and the end of an edit (a drag in progress, say).
     bool isEditInProgress() const { return m_editDepth > 0 && !m_implicitEdit; }
+    /// True from a press that may move or change elements until its release.
+    bool isPointerEditInProgress() const { return m_pointerEdit; }
     /// Groups every change until the matching endEdit into one edit of the kind. Edits nest;
     /// the outermost one is announced. A change outside any edit is an edit of its own.
     void beginEdit(EditKind kind);
@@ -186,6 +188,8 @@ signals:
     void selectToolRequested();
     /// A finished edit that changed the model; the record holds its before and after states.
     void editRecorded(std::shared_ptr<libQuend::ChangeRecord> record, EditKind kind);
+    /// The button that started a pointer edit is up again and its edit, if any, recorded.
+    void pointerEditEnded();
 
 protected:
     void flowGeometryAboutToChange(libQuend::Flow* flow) override;

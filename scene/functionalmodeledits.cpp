@@ -116,6 +116,7 @@ void FunctionalModel::endPointerEdit()
         m_pointerFlow->keepTextWhereShown();
     m_pointerFlow = nullptr;
     endEdit();
+    emit pointerEditEnded();
 }
 
 void FunctionalModel::finishEdits()

@@ -1,11 +1,12 @@
 // bench_check_drag [--functions N] [--steps S] [--without-check]
 //   Generates a model of N functions (10,000 by default, 1.5 N flows) with bench_fileformat,
 //   opens it in a window offscreen, presses on a function and drags it in S steps (20 by
-//   default). After each step the event loop runs for longer than the Check panel's delay, so
-//   every step is followed by one check of the whole model. Prints, per step, the processor time
-//   the GUI thread spent on the step and on everything the event loop did after it (the move,
-//   the repaint, the check's share on that thread), and their median and worst. Time spent on
-//   other threads is not counted: that is what a drag does not wait for.
+//   default). After each step the event loop runs for longer than the Check panel's delay, so a
+//   check would be due after every step; the panel holds it until the button is let go. Prints,
+//   per step, the processor time the GUI thread spent on the step and on everything the event
+//   loop did after it (the move, the repaint, any share of a check), and their median and worst;
+//   then, from the release, the GUI thread's time and the wall time until the check's findings
+//   are shown. Time spent on other threads is not counted: that is what a drag does not wait for.
 #include "app/velmorawindow.h"
 #include "bench/generatedmodel.h"
 #include "panels/checkpanel.h"
@@ -13,7 +14,9 @@
 #include "scene/function.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,20 +113,30 @@ int main(int argc, char* argv[])
         const double start = threadMilliseconds();
         QTest::mouseMove(canvas->viewport(), at);
         moves.push_back(threadMilliseconds() - start);
-        settle(panel, withCheck);
+        settle(panel, false);
         perStep.push_back(threadMilliseconds() - start);
         std::printf("step %2d: %7.1f ms, of which the move event %5.1f ms\n", i + 1, perStep.back(), moves.back());
     }
+    QSignalSpy checked(panel, &CheckPanel::checked);
+    QElapsedTimer wall;
+    wall.start();
+    const double released = threadMilliseconds();
     QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, {}, at);
-    settle(panel);
+    if (withCheck)
+        checked.wait(10000);
+    const double afterRelease = threadMilliseconds() - released;
+    const qint64 shownAfter = wall.elapsed();
 
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
     std::printf("GUI thread per drag step %s: median %.1f ms, worst %.1f ms over %d steps\n",
-                withCheck ? "with its check" : "without a check", median(perStep), *std::max_element(perStep.begin(), perStep.end()), int(perStep.size()));
+                withCheck ? "with the check held to the release" : "without a check", median(perStep), *std::max_element(perStep.begin(), perStep.end()), int(perStep.size()));
     std::printf("of which the move event alone: median %.1f ms\n", median(moves));
+    if (withCheck)
+        std::printf("from the release until the findings are shown: %lld ms, of which the GUI thread %.1f ms (%s)\n",
+                    shownAfter, afterRelease, checked.isEmpty() ? "no check came" : "checked");
 
     window->setModified(false);
     delete window;

@@ -143,6 +143,43 @@ private slots:
         QTRY_VERIFY(!marks->isMarked(convert));
     }
 
+    void aDragIsCheckedOnceWhenTheButtonIsLetGo()
+    {
+        auto* window = new VelmoraWindow(nullptr, fixture("clean"));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(checkAndWait(window));
+        auto* canvas = window->findChild<Canvas*>();
+        auto* panel = window->findChild<CheckPanel*>();
+        panel->setCheckDelay(0);
+        Function* convert = window->getModel()->functionItems().at(2);
+        canvas->centerOn(convert);
+        const QPoint grabbed = canvas->mapFromScene(convert->sceneBoundingRect().center());
+        QSignalSpy checked(panel, &CheckPanel::checked);
+
+        // A selection change alone is checked as soon as the event loop turns.
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, grabbed);
+        QCoreApplication::processEvents();
+        QVERIFY(panel->isChecking() || checked.count() == 1);
+        QVERIFY(checked.wait());
+        checked.clear();
+
+        QTest::mousePress(canvas->viewport(), Qt::LeftButton, {}, grabbed);
+        QTest::mouseMove(canvas->viewport(), grabbed + QPoint(40, 0));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!panel->isChecking());
+        QVERIFY(panel->isCheckPending());
+        QCOMPARE(checked.count(), 0);
+
+        QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, {}, grabbed + QPoint(40, 0));
+        QVERIFY(panel->isChecking());
+        QVERIFY(checked.wait());
+        QVERIFY(!panel->isCheckPending());
+        window->setModified(false);
+        delete window;
+    }
+
     void closingTheWindowWhileItsCheckWaitsIsClean()
     {
         auto* window = new VelmoraWindow(nullptr, fixture("flow-kind-mismatch"));
