@@ -179,6 +179,8 @@ private:
     // Clipboard (velmorawindowclipboard.cpp).
     void setupClipboard();
     void updatePasteAction();
+    // Puts the selected elements on the clipboard; false when nothing is selected.
+    bool copySelectionToClipboard();
     // Puts the fragment into the model at the place asked for or the nearest free one further
     // down and right, selects what it added and returns where its corner went.
     QPointF placeFragment(const ModelFragment& fragment, QPointF topLeft, EditKind kind);

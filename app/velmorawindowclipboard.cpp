@@ -41,28 +41,31 @@ void VelmoraWindow::updatePasteAction()
     m_pasteAction->setEnabled(data && data->hasFormat(ModelFragment::MimeType));
 }
 
-void VelmoraWindow::editCopy()
+bool VelmoraWindow::copySelectionToClipboard()
 {
     m_model->finishEdits();
     const QByteArray fragment = ModelFragment::write(*m_model, m_model->selectedItems());
-    if (fragment.isEmpty()) {
-        showStatusMessage(tr("Nothing is selected to copy."));
-        return;
-    }
+    if (fragment.isEmpty())
+        return false;
     auto* data = new QMimeData;
     data->setData(ModelFragment::MimeType, fragment);
     data->setText(QString::fromUtf8(fragment));
     QGuiApplication::clipboard()->setMimeData(data);
+    return true;
+}
+
+void VelmoraWindow::editCopy()
+{
+    if (!copySelectionToClipboard())
+        showStatusMessage(tr("Nothing is selected to copy."));
 }
 
 void VelmoraWindow::editCut()
 {
-    m_model->finishEdits();
-    if (ModelFragment::write(*m_model, m_model->selectedItems()).isEmpty()) {
+    if (!copySelectionToClipboard()) {
         showStatusMessage(tr("Nothing is selected to cut."));
         return;
     }
-    editCopy();
     FunctionalModel::EditScope edit(m_model, EditKind::Cut);
     m_model->removeSelectedItems();
 }
@@ -131,9 +134,11 @@ QPointF VelmoraWindow::placeFragment(const ModelFragment& fragment, QPointF topL
     m_model->clearSelection();
     for (QGraphicsItem* item : std::as_const(added))
         item->setSelected(true);
+    // Its corner comes into view; a large paste cannot be shown whole anyway.
+    const QRectF placed = bounds.translated(offset);
     if (!added.isEmpty())
-        m_canvas->ensureVisible(bounds.translated(offset).intersected(QRectF(bounds.topLeft() + offset, QSizeF(200, 200))));
-    return bounds.topLeft() + offset;
+        m_canvas->ensureVisible(QRectF(placed.topLeft(), placed.size().boundedTo(QSizeF(200, 200))));
+    return placed.topLeft();
 }
 
 void VelmoraWindow::editSelectAll()

@@ -7,15 +7,14 @@
 //   loop did after it (the move, the repaint, any share of a check), and their median and worst;
 //   then, from the release, the GUI thread's time and the wall time until the check's findings
 //   are shown. Time spent on other threads is not counted: that is what a drag does not wait for.
-#include "app/velmorawindow.h"
 #include "bench/generatedmodel.h"
+#include "bench/generatedwindow.h"
 #include "panels/checkpanel.h"
 #include "scene/canvas.h"
 #include "scene/function.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,16 +69,9 @@ int main(int argc, char* argv[])
     QTemporaryDir folder;
     qputenv("XDG_DATA_HOME", folder.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
-    const QString file = folder.filePath(QStringLiteral("generated.velmora"));
-    if (QProcess::execute(QStringLiteral(BENCH_FILEFORMAT), {QStringLiteral("--generate"), QString::number(functions), file})
-        != 0) {
-        std::fprintf(stderr, "the model could not be generated\n");
+    VelmoraWindow* window = openGeneratedModel(folder.path(), functions);
+    if (!window)
         return 1;
-    }
-
-    auto* window = new VelmoraWindow(nullptr, file);
-    window->resize(1400, 900);
-    window->show();
     auto* canvas = window->findChild<Canvas*>();
     auto* panel = window->findChild<CheckPanel*>();
     if (!canvas || !panel) {

@@ -6,7 +6,7 @@
 //   pointer step dragging everything, one step dragging a single function, pasting 1,000
 //   functions. Prints each figure beside its target, the growth per element from the middle
 //   size to the largest, and exits 1 when a target is missed.
-#include "app/velmorawindow.h"
+#include "bench/generatedwindow.h"
 #include "bench/measures.h"
 #include "scene/canvas.h"
 #include "scene/function.h"
@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -211,16 +210,9 @@ int main(int argc, char* argv[])
     bool met = true;
     std::map<int, std::map<std::string, Figure>> all;
     for (int functions : sizes) {
-        const QString file = folder.filePath(QStringLiteral("generated-%1.velmora").arg(functions));
-        if (QProcess::execute(QStringLiteral(BENCH_FILEFORMAT), {QStringLiteral("--generate"), QString::number(functions), file})
-            != 0) {
-            std::fprintf(stderr, "the model could not be generated\n");
+        VelmoraWindow* window = openGeneratedModel(folder.path(), functions);
+        if (!window)
             return 1;
-        }
-        auto* window = new VelmoraWindow(nullptr, file);
-        window->resize(1400, 900);
-        window->show();
-        QApplication::processEvents();
         FunctionalModel* model = window->getModel();
         std::printf("\nmodel: %d functions, %d flows (median of %d, ms)\n", int(model->getFunctions().size()),
                     int(model->getFlows().size()), Repeats);

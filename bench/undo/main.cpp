@@ -5,7 +5,7 @@
 //   every element, and one autosave. Prints each figure beside its target and exits 1 when
 //   one is missed.
 #include "app/recoverystore.h"
-#include "app/velmorawindow.h"
+#include "bench/generatedwindow.h"
 #include "bench/measures.h"
 #include "fileformat/modeldocument.h"
 #include "scene/function.h"
@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -55,17 +54,9 @@ int main(int argc, char* argv[])
 
     QTemporaryDir folder;
     qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-    const QString file = folder.filePath(QStringLiteral("generated.velmora"));
-    if (QProcess::execute(QStringLiteral(BENCH_FILEFORMAT), {QStringLiteral("--generate"), QString::number(functions), file})
-        != 0) {
-        std::fprintf(stderr, "the model could not be generated\n");
+    VelmoraWindow* window = openGeneratedModel(folder.path(), functions);
+    if (!window)
         return 1;
-    }
-
-    auto* window = new VelmoraWindow(nullptr, file);
-    window->resize(1400, 900);
-    window->show();
-    QApplication::processEvents();
     FunctionalModel* model = window->getModel();
     QUndoStack* stack = window->undoStack();
     std::printf("model: %d functions, %d flows\n", int(model->getFunctions().size()), int(model->getFlows().size()));
@@ -103,7 +94,7 @@ int main(int argc, char* argv[])
     }
     std::printf("%-44s %10.1f ms\n", "the document alone, built in memory", milliseconds(timer));
     timer.start();
-    if (!RecoveryStore::write(QStringLiteral("bench"), *model, file))
+    if (!RecoveryStore::write(QStringLiteral("bench"), *model, window->currentFileName()))
         std::fprintf(stderr, "the autosave could not be written\n");
     met &= report("one autosave of the model", milliseconds(timer), "ms", 100);
 
