@@ -161,6 +161,9 @@ void paint(QPainter* painter, QGraphicsScene* scene, const QRectF& area, bool gr
 bool write(QGraphicsScene* scene, const QString& path, const QString& format, const Options& options,
            QString* error, QString* notice)
 {
+    // Descriptions drawn where they will stay, which also decides the area.
+    if (auto* model = qobject_cast<FunctionalModel*>(scene))
+        model->placeFlowLabels();
     const QRectF drawn = area(scene);
     const QSize unitSize = size(drawn, 1);
     if (unitSize.isEmpty()) {

@@ -118,6 +118,8 @@ bool VelmoraXmlHandler::parse(QIODevice* device)
     if (!m_labelsFitted)
         fitFunctionsToLabels();
     m_model->endBatch();
+    // Now that the routes are known, the descriptions read without a stored place find theirs.
+    m_model->placeFlowLabels();
     if (xml.hasError())
         return fatalError(xml.lineNumber(), xml.columnNumber(), xml.errorString());
     return true;

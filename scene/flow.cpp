@@ -18,6 +18,7 @@
 #include <QPolygonF>
 #include <QSettings>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -144,6 +145,8 @@ void Flow::finishConstruction(SceneJoin join)
 
 void Flow::initVars()
 {
+    static std::atomic<std::uint64_t> madeSoFar{0};
+    m_labelOrder = ++madeSoFar;
     m_textItem = nullptr;
     libQuend::Flow::setTextMovable(false);
     libQuend::Flow::setDisplayText(false);
@@ -212,7 +215,23 @@ void Flow::setDisplayText(bool display)
     libQuend::Flow::setDisplayText(display);
     if (m_textItem)
         m_textItem->setVisible(display);
+    refreshDescription();
+    noteLabelChange();
     update();
+}
+
+void Flow::setName(const std::string& name)
+{
+    libQuend::Flow::setName(name);
+    refreshDescription();
+    noteLabelChange();
+}
+
+void Flow::setDescription(const std::string& description)
+{
+    libQuend::Flow::setDescription(description);
+    refreshDescription();
+    noteLabelChange();
 }
 
 void Flow::setTextMovable(bool movable)
@@ -220,12 +239,17 @@ void Flow::setTextMovable(bool movable)
     // A description set free starts where it is shown.
     if (movable && !getTextMovable() && m_textItem)
         keepTextWhereShown();
+    const bool changed = movable != getTextMovable();
     libQuend::Flow::setTextMovable(movable);
     createText();
     if (getTextMovable())
         m_textItem->setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
     else
         m_textItem->setFlags({});
+    if (changed) {
+        placeText();
+        noteLabelChange();
+    }
 }
 
 void Flow::setTextPosition(QPointF scenePos)
@@ -233,6 +257,14 @@ void Flow::setTextPosition(QPointF scenePos)
     libQuend::Flow::setTextPosition(toLibrary(scenePos));
     createText();
     m_textItem->setPos(mapFromScene(scenePos));
+    noteLabelChange();
+}
+
+void Flow::noteLabelChange()
+{
+    FunctionalModel* model = getFunctionalModel();
+    if (model && scene() == model)
+        model->noteFlowLabel(this);
 }
 
 void Flow::createText()
@@ -248,6 +280,7 @@ void Flow::createText()
     m_textItem->setFlags({});
     m_textItem->setSelected(false);
     m_textItem->setVisible(getDisplayText());
+    placeText();
 }
 
 QString Flow::getDescriptionHtml() const
@@ -334,16 +367,18 @@ bool Flow::followLibraryPosition()
     return moved;
 }
 
-// A placed description stands where the library says; any other one in the middle of the
-// flow (where painting puts it too). Only the item moves: the library is not touched here.
+// A stored description stands where the library says; any other one where the scene last
+// showed it, until the scene finds it a new spot, or in the middle of the flow before it ever
+// did. Only the item moves: the library is not touched here.
 void Flow::placeText()
 {
     if (!m_textItem)
         return;
-    const bool placed = getTextMovable() && getTextPosition() != libQuend::Point(0, 0);
     QPointF scene;
-    if (placed) {
+    if (hasStoredTextPosition()) {
         scene = toScene(getTextPosition());
+    } else if (m_textShown) {
+        scene = m_shownTextPos;
     } else {
         const libQuend::Point first = getStartPoint();
         const libQuend::Point last = getEndPoint();
@@ -354,6 +389,54 @@ void Flow::placeText()
         prepareGeometryChange();
         m_textItem->setPos(local);
     }
+}
+
+bool Flow::hasStoredTextPosition() const
+{
+    return getTextMovable() && getTextPosition() != libQuend::Point(0, 0);
+}
+
+void Flow::showTextAt(const QPointF& scenePos)
+{
+    m_shownTextPos = scenePos;
+    m_textShown = true;
+    placeText();
+}
+
+void Flow::refreshDescription()
+{
+    // A description that is not shown costs nothing: no text document is built for it.
+    if (!getDisplayText()) {
+        if (m_textItem && m_textItem->isVisible()) {
+            prepareGeometryChange();
+            m_textItem->setVisible(false);
+        }
+        return;
+    }
+    createText();
+    // The shown description is part of the hit shape, so its changes are geometry changes.
+    const QString html = getDescriptionHtml();
+    if (html != m_descriptionHtml) {
+        prepareGeometryChange();
+        SafeTextDocument::setHtml(m_textItem, html);
+        m_descriptionHtml = html;
+    }
+    if (!m_textItem->isVisible()) {
+        prepareGeometryChange();
+        m_textItem->setVisible(true);
+    }
+    placeText();
+}
+
+QPolygonF Flow::sceneLine() const
+{
+    QPolygonF line;
+    if (m_points.size() < 2)
+        return QPolygonF({toScene(getStartPoint()), toScene(getEndPoint())});
+    line.reserve(int(m_points.size()));
+    for (const libQuend::Point& point : m_points)
+        line << toScene(point);
+    return line;
 }
 
 QPainterPath Flow::shape() const
@@ -560,7 +643,7 @@ void Flow::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWid
 
     paintArrowHead(painter);
 
-    paintDescription(painter);
+    // The description is a child item: it paints itself where the scene put it.
     ProblemMarks::paint(painter, this, this, mapFromScene(getEditWidgetOrigin()), widget);
 
     painter->setPen(keptPen);
@@ -610,41 +693,4 @@ void Flow::paintArrowHead(QPainter* painter)
     }
     painter->setBrush(keptBrush);
     painter->setPen(keptPen);
-}
-
-void Flow::paintDescription(QPainter* painter)
-{
-    Q_UNUSED(painter);
-    // A description that is not shown costs nothing: no text document is built for it.
-    if (!getDisplayText()) {
-        if (m_textItem && m_textItem->isVisible()) {
-            prepareGeometryChange();
-            m_textItem->setVisible(false);
-        }
-        return;
-    }
-    const libQuend::Point first = getStartPoint();
-    const libQuend::Point last = getEndPoint();
-    const QPointF middle((first.getX() + last.getX()) / 2.0, (first.getY() + last.getY()) / 2.0);
-
-    const QString html = getDescriptionHtml();
-    createText();
-    // The shown description is part of the hit shape, so its changes are geometry changes.
-    if (html != m_descriptionHtml) {
-        prepareGeometryChange();
-        SafeTextDocument::setHtml(m_textItem, html);
-        m_descriptionHtml = html;
-    }
-    const bool placed = getTextMovable() && getTextPosition() != libQuend::Point(0, 0);
-    if (!placed) {
-        const QPointF target = mapFromScene(middle);
-        if (m_textItem->pos() != target) {
-            prepareGeometryChange();
-            m_textItem->setPos(target);
-        }
-    }
-    if (m_textItem->isVisible() != getDisplayText()) {
-        prepareGeometryChange();
-        m_textItem->setVisible(getDisplayText());
-    }
 }

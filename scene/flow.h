@@ -8,8 +8,11 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPointF>
+#include <QPolygonF>
 #include <QString>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 class Function;
@@ -61,6 +64,9 @@ public:
 
     /// Shows or hides the description at once (it is part of the hit shape while shown).
     void setDisplayText(bool display) override;
+    /// The name and the description; the shown text follows at once and finds its place again.
+    void setName(const std::string& name);
+    void setDescription(const std::string& description);
     void setTextMovable(bool movable);
     using libQuend::Flow::setTextPosition;
     /// Stores the description's place and moves the text item there.
@@ -85,8 +91,21 @@ public:
     bool followLibraryPosition();
     /// Stores where the description is shown now (after the user dragged it).
     void keepTextWhereShown();
-    /// Puts the description item where the library's flow shows it.
+    /// Puts the description item where it is shown: at its stored position, else where it was
+    /// last placed (see showTextAt), else in the middle of the flow.
     void placeText();
+    /// True when the user put the description somewhere (movable, at a stored position).
+    bool hasStoredTextPosition() const;
+    /// Shows the description with its top-left corner at the scene point. Only the item moves:
+    /// a shown place is not part of the model (the scene finds it, see FlowLabelPlacer).
+    void showTextAt(const QPointF& scenePos);
+    /// Brings the description's text and visibility up to date with the flow; builds no text
+    /// document for a description that is not shown.
+    void refreshDescription();
+    /// The polyline in scene coordinates (its two ends while it has no route yet).
+    QPolygonF sceneLine() const;
+    /// Flows made earlier come first; descriptions are placed in this order.
+    std::uint64_t labelOrder() const { return m_labelOrder; }
     /// Called by the scene before the library changes the polyline.
     void notifyGeometryAboutToChange() { prepareGeometryChange(); }
 
@@ -113,17 +132,22 @@ protected:
     void notePointsAboutToChange();
     void paintLines(QPainter* painter) const;
     void paintArrowHead(QPainter* painter);
-    void paintDescription(QPainter* painter);
 
 private:
     void initVars();
     void finishConstruction(SceneJoin join);
+    // Tells the scene that the description needs a place.
+    void noteLabelChange();
     // Point editing with Control held: erase a point or insert the pressed one.
     void editPointAt(const QPointF& scenePos);
     void erasePoint(std::size_t index);
 
     QGraphicsTextItem* m_textItem = nullptr;
     QString m_descriptionHtml;
+    // Where the scene last showed a description that has no stored position.
+    QPointF m_shownTextPos;
+    bool m_textShown = false;
+    std::uint64_t m_labelOrder = 0;
     // The hit shape as last stroked, with what it was stroked from: the scene's index asks for
     // the bounding rect far more often than any of these change.
     struct ShapeCache

@@ -42,6 +42,7 @@ void FlowPreview::setUp()
     setFlags({});
     setAcceptHoverEvents(false);
     setAcceptedMouseButtons(Qt::NoButton);
+    libQuend::Flow::setDisplayText(false);
     if (QGraphicsItem* text = getTextItem())
         text->setVisible(false);
     joinScene();

@@ -2,6 +2,7 @@
 
 #include "scene/canvas.h"
 #include "scene/flow.h"
+#include "scene/flowlabelplacer.h"
 #include "scene/flowpreview.h"
 #include "scene/modellayout.h"
 #include "scene/scenepoint.h"
@@ -34,6 +35,7 @@ FunctionalModel::FunctionalModel(Canvas* canvas, libQuend::GuiInterface* gui)
     , libQuend::FunctionalModel(float(InitialSize), float(InitialSize), gui)
     , m_canvas(canvas)
     , m_layout(new ModelLayout(this))
+    , m_labelPlacer(std::make_unique<FlowLabelPlacer>(this))
 {
     connect(this, &QGraphicsScene::changed, m_layout, &ModelLayout::updateLayout);
     if (m_canvas)
@@ -168,6 +170,7 @@ void FunctionalModel::removeFunction(Function* function)
             m_flowPreview->update();
     }
     m_functionsOffTheirBoxes.erase(function);
+    noteLabelArea(function->sceneBoundingRect());
     // While an edit is recorded the function is kept, out of the scene, for the undo history;
     // otherwise it is deleted here.
     const bool kept = recording() != nullptr;
@@ -181,6 +184,7 @@ Flow* FunctionalModel::registerFlow(Flow* flow)
 {
     libQuend::FunctionalModel::addFlow(static_cast<libQuend::Flow*>(flow));
     settleFlows();
+    noteFlowLabel(flow);
     flow->update();
     return flow;
 }
@@ -236,6 +240,7 @@ TextBox* FunctionalModel::addTextBox(QPointF pos)
     box->setFlags(box->flags() | QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
     box->setPos(pos);
     libQuend::FunctionalModel::addTextBox(box);
+    noteLabelArea(box->sceneBoundingRect());
     box->update();
     return box;
 }
@@ -254,6 +259,8 @@ void FunctionalModel::removeFlow(Flow* flow)
         previous->removeOutputFlow(flow);
     if (libQuend::Function* next = flow->getNextFunction())
         next->removeInputFlow(flow);
+    // Where it and its description were may have room for others now.
+    noteFlowLabel(flow);
     const bool kept = recording() != nullptr;
     libQuend::FunctionalModel::removeFlow(flow);
     if (kept)
@@ -267,6 +274,7 @@ void FunctionalModel::removeTextBox(TextBox* box)
         return;
     EditScope edit(this, EditKind::Delete);
     emit closeEditWidget();
+    noteLabelArea(box->sceneBoundingRect());
     const bool kept = recording() != nullptr;
     libQuend::FunctionalModel::removeTextBox(box);
     if (kept)
@@ -330,8 +338,13 @@ NewFlowSettings FunctionalModel::newFlowSettings()
 
 void FunctionalModel::functionBoxChanged(libQuend::Function* function)
 {
-    if (auto* item = dynamic_cast<Function*>(function))
+    if (auto* item = dynamic_cast<Function*>(function)) {
         noteFunctionPlacement(item);
+        if (item->scene() == this) {
+            m_labelPlacer->noteFunction(item);
+            noteFlowLabel(nullptr);
+        }
+    }
 }
 
 Flow* FunctionalModel::getFlow(const QPointF& p) const
@@ -489,6 +502,8 @@ void FunctionalModel::sync()
     for (TextBox* box : textBoxItems())
         box->sync();
     settleFlows();
+    m_labelPlacer->noteAll();
+    noteFlowLabel(nullptr);
     setSceneRect(0, 0, getWidth(), getHeight());
     update(QRectF());
 }
@@ -499,6 +514,8 @@ void FunctionalModel::flowGeometryAboutToChange(libQuend::Flow* flow)
     if (auto* item = dynamic_cast<Flow*>(flow)) {
         item->notifyGeometryAboutToChange();
         m_unsettledFlows.append(item);
+        if (item->scene() == this && item != m_flowPreview)
+            noteFlowLabel(item);
     }
 }
 
@@ -514,4 +531,34 @@ void FunctionalModel::settleFlows()
         if (flow)
             flow->followLibraryPosition();
     }
+}
+
+void FunctionalModel::noteFlowLabel(Flow* flow)
+{
+    if (flow)
+        m_labelPlacer->noteFlow(flow);
+    // An edit places what it changed when it ends; changes outside any edit wait for the event
+    // loop, so that a run of them is placed once. A drag places nothing until it is let go.
+    if (m_editDepth > 0 || m_labelPlacementQueued)
+        return;
+    m_labelPlacementQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_labelPlacementQueued = false;
+            if (m_editDepth == 0)
+                placeFlowLabels();
+        },
+        Qt::QueuedConnection);
+}
+
+void FunctionalModel::noteLabelArea(const QRectF& area)
+{
+    m_labelPlacer->noteArea(area);
+    noteFlowLabel(nullptr);
+}
+
+void FunctionalModel::placeFlowLabels()
+{
+    m_labelPlacer->placePending();
 }

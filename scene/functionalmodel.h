@@ -21,6 +21,7 @@
 
 class Canvas;
 class Flow;
+class FlowLabelPlacer;
 class FlowPreview;
 class ModelLayout;
 class TextBox;
@@ -143,6 +144,15 @@ public:
     /// operations call it; call it after changing flows through the library directly.
     void settleFlows();
 
+    /// Flow descriptions without a stored position are shown on a free spot (FlowLabelPlacer).
+    /// What changed is noted here; the spots are found at the end of an edit, after an undo or
+    /// a redo, after a file is read, and otherwise once the event loop runs. Finding them
+    /// changes items only, never the model.
+    void noteFlowLabel(Flow* flow);
+    void noteLabelArea(const QRectF& area);
+    /// Finds the spots of everything noted, now.
+    void placeFlowLabels();
+
     /// Moves the selected functions, text boxes and flows by the offset, as one edit; the
     /// grabbed item alone when it is not selected. Boxes that would overlap another stay.
     void moveSelection(QPointF offset, QGraphicsItem* grabbed = nullptr);
@@ -251,6 +261,9 @@ private:
     // Puts an element's item in the scene while it is in the model, out of it otherwise.
     void placeInScene(QGraphicsItem* item, bool inModel);
     void fitLabelsTouchedBy(const libQuend::ChangeRecord& record);
+    void noteLabelsTouchedBy(const libQuend::ChangeRecord& record);
+    std::unique_ptr<FlowLabelPlacer> m_labelPlacer;
+    bool m_labelPlacementQueued = false;
 
     int m_workspaceHolds = 0;
     bool m_recordEdits = false;

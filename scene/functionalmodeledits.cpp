@@ -2,6 +2,7 @@
 #include "scene/functionalmodel.h"
 
 #include "scene/flow.h"
+#include "scene/flowlabelplacer.h"
 #include "scene/function.h"
 #include "scene/textbox.h"
 
@@ -58,9 +59,15 @@ void FunctionalModel::endEdit()
     m_editDepth = 0;
     std::shared_ptr<libQuend::ChangeRecord> record = std::move(m_record);
     m_record.reset();
-    if (!record || recording() != record.get())
+    if (record)
+        noteLabelsTouchedBy(*record);
+    if (!record || recording() != record.get()) {
+        placeFlowLabels();
         return;
+    }
     stopRecording();
+    // After the record is closed: finding the spots changes items only, and must never add to it.
+    placeFlowLabels();
     if (m_recordEdits && !record->isEmpty())
         emit editRecorded(record, m_editKind);
 }
@@ -142,11 +149,16 @@ void FunctionalModel::applyRecord(const libQuend::ChangeRecord& record, bool aft
     }
     m_endPointDrag = false;
     m_draggedFlow = nullptr;
+    // Descriptions near what the record touches find their spots again, near where it is now
+    // and where it goes back to, as they did when the edit was made.
+    noteLabelsTouchedBy(record);
     restore(record, after);
     // The restored workspace first: items that settle below grow the workspace only past it.
     setSceneRect(0, 0, std::max(qreal(getWidth()), qreal(1)), std::max(qreal(getHeight()), qreal(1)));
     syncRecordedItems(record);
     setSceneRect(0, 0, std::max(qreal(getWidth()), qreal(1)), std::max(qreal(getHeight()), qreal(1)));
+    noteLabelsTouchedBy(record);
+    placeFlowLabels();
     update();
     m_recordEdits = wasRecording;
 }
@@ -229,4 +241,20 @@ void FunctionalModel::fitLabelsTouchedBy(const libQuend::ChangeRecord& record)
             fitToLabel(dynamic_cast<Function*>(element));
     }
     settleFlows();
+}
+
+void FunctionalModel::noteLabelsTouchedBy(const libQuend::ChangeRecord& record)
+{
+    for (libQuend::Function* element : record.functions()) {
+        if (auto* function = dynamic_cast<Function*>(element))
+            m_labelPlacer->noteFunction(function);
+    }
+    for (libQuend::Flow* element : record.flows()) {
+        if (auto* flow = dynamic_cast<Flow*>(element))
+            m_labelPlacer->noteFlow(flow);
+    }
+    for (libQuend::TextBox* element : record.textBoxes()) {
+        if (auto* box = dynamic_cast<TextBox*>(element))
+            m_labelPlacer->noteArea(box->sceneBoundingRect());
+    }
 }

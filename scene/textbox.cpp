@@ -38,11 +38,20 @@ void TextBox::sync()
 
 void TextBox::setHtmlText(const std::string& html)
 {
+    noteLabelArea();
     prepareGeometryChange();
     libQuend::TextBox::setHtmlText(html);
     m_shownHtml = html;
     SafeTextDocument::setHtml(&m_textItem, QString::fromStdString(html));
+    noteLabelArea();
     update();
+}
+
+void TextBox::noteLabelArea()
+{
+    // Flow descriptions keep clear of the box: where it was and where it is.
+    if (auto* model = qobject_cast<FunctionalModel*>(scene()))
+        model->noteLabelArea(sceneBoundingRect());
 }
 
 QRectF TextBox::boundingRect() const
@@ -69,6 +78,8 @@ QVariant TextBox::itemChange(GraphicsItemChange change, const QVariant& value)
         const QPoint rounded = value.toPoint();
         setPosition(libQuend::Point(float(rounded.x()), float(rounded.y())));
     }
+    if (change == ItemPositionChange || change == ItemPositionHasChanged)
+        noteLabelArea();
     return QGraphicsItem::itemChange(change, value);
 }
 

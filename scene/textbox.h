@@ -33,6 +33,8 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
+    void noteLabelArea();
+
     QGraphicsTextItem m_textItem;
     std::string m_shownHtml;
 };

@@ -1,0 +1,280 @@
+#include "scene/flowlabelplacer.h"
+
+#include "scene/flow.h"
+#include "scene/flowpreview.h"
+#include "scene/function.h"
+#include "scene/functionalmodel.h"
+#include "scene/textbox.h"
+
+#include <QGraphicsTextItem>
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A description larger than this still counts as this large when deciding which neighbours a
+// change reaches: a very long one would otherwise make every change reach the whole model.
+constexpr qreal LargestCountedLabel = 300;
+
+bool segmentCrosses(const QLineF& segment, const QRectF& rect)
+{
+    if (rect.contains(segment.p1()) || rect.contains(segment.p2()))
+        return true;
+    const QPointF corners[] = {rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()};
+    for (int i = 0; i < 4; ++i) {
+        if (segment.intersects(QLineF(corners[i], corners[(i + 1) % 4]), nullptr) == QLineF::BoundedIntersection)
+            return true;
+    }
+    return false;
+}
+
+bool lineCrosses(const QPolygonF& line, const QRectF& rect)
+{
+    if (!line.boundingRect().adjusted(-1, -1, 1, 1).intersects(rect))
+        return false;
+    for (int i = 0; i + 1 < line.size(); ++i)
+        if (segmentCrosses(QLineF(line.at(i), line.at(i + 1)), rect))
+            return true;
+    return false;
+}
+
+// Segment indices, longest first; equal lengths keep their order along the flow.
+std::vector<int> segmentsByLength(const QPolygonF& line)
+{
+    std::vector<int> order;
+    for (int i = 0; i + 1 < line.size(); ++i)
+        order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return QLineF(line.at(a), line.at(a + 1)).length() > QLineF(line.at(b), line.at(b + 1)).length();
+    });
+    return order;
+}
+
+// Where the flow's description could ever be put: its route widened by the farthest spot.
+// It depends on the route and the text only, never on where the description stands now, so an
+// edit and its undo reach the same neighbours.
+QRectF reachOf(const Flow* flow)
+{
+    const QPolygonF line = flow->sceneLine();
+    const QGraphicsTextItem* text = flow->getTextItem();
+    qreal extent = 0;
+    if (text && text->isVisible()) {
+        const QSizeF size = text->boundingRect().size();
+        extent = std::min(std::max(size.width(), size.height()), LargestCountedLabel);
+    }
+    const qreal margin = FlowLabelPlacer::MaximumReach + FlowLabelPlacer::Gap + extent;
+    return line.boundingRect().adjusted(-margin, -margin, margin, margin);
+}
+
+} // namespace
+
+FlowLabelPlacer::FlowLabelPlacer(FunctionalModel* model)
+    : m_model(model)
+{
+}
+
+void FlowLabelPlacer::noteFlow(Flow* flow)
+{
+    if (!flow || m_all || dynamic_cast<const FlowPreview*>(flow))
+        return;
+    // The first note before a placement knows where the flow and its description were. An entry
+    // whose flow went since names a new flow at the same address.
+    auto [entry, added] = m_flows.try_emplace(flow, flow);
+    if (!added && entry->second)
+        return;
+    entry->second = flow;
+    if (flow->scene() == m_model)
+        m_areas.push_back(reachOf(flow));
+}
+
+void FlowLabelPlacer::noteFunction(Function* function)
+{
+    if (!function || m_all)
+        return;
+    auto [entry, added] = m_functions.try_emplace(function, function);
+    if (!added && entry->second)
+        return;
+    entry->second = function;
+    const auto known = m_knownBoxes.find(function);
+    if (known != m_knownBoxes.end())
+        m_areas.push_back(known->second);
+}
+
+void FlowLabelPlacer::noteArea(const QRectF& area)
+{
+    if (!m_all && area.isValid())
+        m_areas.push_back(area);
+}
+
+void FlowLabelPlacer::noteAll()
+{
+    m_all = true;
+    m_flows.clear();
+    m_areas.clear();
+    m_functions.clear();
+}
+
+bool FlowLabelPlacer::hasPending() const
+{
+    return m_all || !m_flows.empty() || !m_areas.empty() || !m_functions.empty();
+}
+
+bool FlowLabelPlacer::isPlaceable(const Flow* flow) const
+{
+    return flow->scene() == m_model && !m_model->isDetached(flow) && !dynamic_cast<const FlowPreview*>(flow);
+}
+
+void FlowLabelPlacer::collectNear(const QRectF& area, std::vector<Flow*>& flows, std::unordered_set<Flow*>& taken) const
+{
+    // A flow's item covers its route, so the index finds every flow whose reach meets the area.
+    const qreal margin = MaximumReach + Gap + LargestCountedLabel;
+    const QRectF wide = area.adjusted(-margin, -margin, margin, margin);
+    for (QGraphicsItem* item : m_model->items(wide, Qt::IntersectsItemBoundingRect)) {
+        auto* flow = dynamic_cast<Flow*>(item);
+        if (!flow || taken.count(flow) || !isPlaceable(flow) || !reachOf(flow).intersects(area))
+            continue;
+        taken.insert(flow);
+        flows.push_back(flow);
+    }
+}
+
+void FlowLabelPlacer::placePending()
+{
+    if (!hasPending() || m_model->currentBatch() != 0)
+        return;
+    std::vector<Flow*> flows;
+    std::unordered_set<Flow*> taken;
+    if (m_all) {
+        for (Flow* flow : m_model->flowItems()) {
+            flow->refreshDescription();
+            if (isPlaceable(flow) && taken.insert(flow).second)
+                flows.push_back(flow);
+        }
+        for (Function* function : m_model->functionItems())
+            m_knownBoxes[function] = function->sceneBoundingRect();
+    } else {
+        std::vector<QRectF> areas = std::move(m_areas);
+        for (const auto& [key, flow] : m_flows) {
+            if (!flow)
+                continue;
+            flow->refreshDescription();
+            if (isPlaceable(flow)) {
+                areas.push_back(reachOf(flow));
+                if (taken.insert(flow).second)
+                    flows.push_back(flow);
+            }
+        }
+        for (const auto& [key, function] : m_functions) {
+            // One deleted since left its place among the areas when it was noted.
+            if (!function || (!function->isRegistered() && !m_model->isDetached(function)))
+                continue;
+            const QRectF box = function->sceneBoundingRect();
+            areas.push_back(box);
+            m_knownBoxes[function] = box;
+        }
+        // A model just read noted every flow: nothing is left to find near the areas.
+        const bool everyFlow = flows.size() > 1000 && flows.size() == m_model->getFlows().size();
+        for (std::size_t i = 0; i < areas.size() && !everyFlow; ++i)
+            collectNear(areas[i], flows, taken);
+    }
+    m_all = false;
+    m_flows.clear();
+    m_areas.clear();
+    m_functions.clear();
+
+    std::vector<Flow*> toPlace;
+    for (Flow* flow : flows) {
+        flow->refreshDescription();
+        const QGraphicsTextItem* text = flow->getTextItem();
+        if (!text || !text->isVisible() || text->toPlainText().isEmpty() || flow->hasStoredTextPosition())
+            flow->placeText();
+        else
+            toPlace.push_back(flow);
+    }
+    std::sort(toPlace.begin(), toPlace.end(),
+              [](const Flow* a, const Flow* b) { return a->labelOrder() < b->labelOrder(); });
+    m_moving.clear();
+    for (const Flow* flow : toPlace)
+        m_moving.insert(flow->getTextItem());
+    for (Flow* flow : toPlace) {
+        QGraphicsTextItem* text = flow->getTextItem();
+        m_moving.erase(text);
+        flow->showTextAt(findSpot(flow->sceneLine(), text->boundingRect().size(), flow));
+    }
+    m_moving.clear();
+}
+
+QPointF FlowLabelPlacer::findSpot(const QPolygonF& line, const QSizeF& size, const Flow* flow) const
+{
+    if (line.size() < 2)
+        return line.isEmpty() ? QPointF() : line.first();
+    const std::vector<int> segments = segmentsByLength(line);
+    const QPointF middle = (line.at(segments.front()) + line.at(segments.front() + 1)) / 2;
+
+    QPointF best = middle - QPointF(size.width() / 2, size.height() / 2);
+    int bestCost = 3;
+    // Nearer the middle of a longer segment and nearer the line reads better: tried first.
+    const qreal alongSteps[] = {0.5, 0.35, 0.65, 0.2, 0.8, 0.05, 0.95};
+    for (qreal reach = 0; reach <= MaximumReach; reach += 10) {
+        for (int index : segments) {
+            const QLineF segment(line.at(index), line.at(index + 1));
+            if (segment.length() < 1)
+                continue;
+            const bool horizontal = std::abs(segment.dx()) >= std::abs(segment.dy());
+            for (qreal t : alongSteps) {
+                const QPointF at = segment.pointAt(t);
+                QRectF spots[2];
+                if (horizontal) {
+                    spots[0] = QRectF(QPointF(at.x() - size.width() / 2, at.y() - Gap - reach - size.height()), size);
+                    spots[1] = QRectF(QPointF(at.x() - size.width() / 2, at.y() + Gap + reach), size);
+                } else {
+                    spots[0] = QRectF(QPointF(at.x() + Gap + reach, at.y() - size.height() / 2), size);
+                    spots[1] = QRectF(QPointF(at.x() - Gap - reach - size.width(), at.y() - size.height() / 2), size);
+                }
+                for (const QRectF& spot : spots) {
+                    int c = cost(spot, flow);
+                    if (c < 2 && lineCrosses(line, spot.adjusted(1, 1, -1, -1)))
+                        c = 1;
+                    if (c == 0 || (c == 1 && reach > SearchDistance))
+                        return spot.topLeft();
+                    if (c < bestCost) {
+                        bestCost = c;
+                        best = spot.topLeft();
+                    }
+                }
+            }
+        }
+    }
+    return best;
+}
+
+int FlowLabelPlacer::cost(const QRectF& spot, const Flow* flow) const
+{
+    // Past the workspace a description would widen the picture (and the workspace, once its
+    // flow moves) for nothing.
+    if (!m_model->sceneRect().contains(spot))
+        return 2;
+    int result = 0;
+    for (const QGraphicsItem* item : m_model->items(spot, Qt::IntersectsItemBoundingRect)) {
+        if (!item->isVisible() || m_moving.count(item) || item->parentItem() == flow)
+            continue;
+        if (auto* function = dynamic_cast<const Function*>(item)) {
+            if (function->isRegistered())
+                return 2;
+            continue;
+        }
+        if (dynamic_cast<const TextBox*>(item))
+            return 2;
+        if (auto* other = dynamic_cast<const Flow*>(item)) {
+            if (other != flow && result == 0 && !dynamic_cast<const FlowPreview*>(other)
+                && lineCrosses(other->sceneLine(), spot))
+                result = 1;
+            continue;
+        }
+        if (dynamic_cast<const Flow*>(item->parentItem()) && item->sceneBoundingRect().intersects(spot))
+            return 2;
+    }
+    return result;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QPointF>
+#include <QPointer>
+#include <QPolygonF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class Flow;
+class Function;
+class FunctionalModel;
+class QGraphicsItem;
+
+/// Finds where the descriptions of flows without a stored text position are shown: a free spot
+/// beside the flow's longest segment, never over a function, a text box or another description,
+/// and not across another flow when a clear spot lies within SearchDistance of the segment.
+///
+/// The spot is a shown position only: it lives in the flow's text item and never in the library
+/// model, so placing writes nothing a file or the undo history holds. The scene notes here what
+/// changed (a flow's route or text, a box, an area); placePending then places the descriptions
+/// of those flows and of the flows whose spots could lie in a changed area, in the order the
+/// flows were made. That order and the rule that only the route decides which flows are
+/// placed again make an undone edit give back the spots it found.
+class FlowLabelPlacer
+{
+public:
+    static constexpr qreal SearchDistance = 60;
+    /// The farthest from its segment a description is looked for.
+    static constexpr qreal MaximumReach = 150;
+    static constexpr qreal Gap = 2;
+
+    explicit FlowLabelPlacer(FunctionalModel* model);
+
+    /// The flow's description needs a place (its route, text or visibility changed, or it is new);
+    /// what stood where it was shown may now have room.
+    void noteFlow(Flow* flow);
+    /// The function's box moved, grew or went: descriptions near where it was and where it is are
+    /// placed again.
+    void noteFunction(Function* function);
+    /// Something that descriptions keep clear of changed in the area (scene coordinates).
+    void noteArea(const QRectF& area);
+    /// Every description is placed again (a whole model was read).
+    void noteAll();
+    bool hasPending() const;
+
+    /// Places the descriptions noted since the last call. Does nothing while the model routes in a
+    /// batch (the routes are not known yet); what was noted stays noted.
+    void placePending();
+
+    /// The top-left corner of a free spot of the given size beside the polyline; the middle of the
+    /// longest segment when there is none. Items in m_moving are no obstacle.
+    QPointF findSpot(const QPolygonF& line, const QSizeF& size, const Flow* flow) const;
+
+private:
+    // 0 when the spot is free, 1 when it only crosses flows, 2 when it covers a box, a
+    // description, or lies above or left of the workspace.
+    int cost(const QRectF& spot, const Flow* flow) const;
+    bool isPlaceable(const Flow* flow) const;
+    void collectNear(const QRectF& area, std::vector<Flow*>& flows, std::unordered_set<Flow*>& taken) const;
+
+    FunctionalModel* m_model;
+    std::unordered_map<Flow*, QPointer<Flow>> m_flows;
+    std::vector<QRectF> m_areas;
+    std::unordered_map<Function*, QPointer<Function>> m_functions;
+    // Each function's box as the last placement saw it: where it was, once it moves. Only
+    // compared, never dereferenced.
+    std::unordered_map<const Function*, QRectF> m_knownBoxes;
+    bool m_all = false;
+    // Descriptions about to be placed again are no obstacle where they stand now.
+    std::unordered_set<const QGraphicsItem*> m_moving;
+};
