@@ -442,7 +442,7 @@ QPolygonF Flow::sceneLine() const
 QPainterPath Flow::shape() const
 {
     const bool textShown = m_textItem && getDisplayText() && m_textItem->isVisible();
-    const QRectF text = textShown ? m_textItem->mapRectToParent(m_textItem->shape().boundingRect()) : QRectF();
+    const QRectF text = textShown ? m_textItem->mapRectToParent(m_textItem->boundingRect()) : QRectF();
     ShapeCache& cache = m_shapeCache;
     if (cache.valid && cache.position == pos() && cache.text == text && cache.points == m_points)
         return cache.shape;

@@ -20,6 +20,9 @@ constexpr qreal LargestCountedLabel = 300;
 
 bool segmentCrosses(const QLineF& segment, const QRectF& rect)
 {
+    if (std::max(segment.x1(), segment.x2()) < rect.left() || std::min(segment.x1(), segment.x2()) > rect.right()
+        || std::max(segment.y1(), segment.y2()) < rect.top() || std::min(segment.y1(), segment.y2()) > rect.bottom())
+        return false;
     if (rect.contains(segment.p1()) || rect.contains(segment.p2()))
         return true;
     const QPointF corners[] = {rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()};
@@ -27,16 +30,6 @@ bool segmentCrosses(const QLineF& segment, const QRectF& rect)
         if (segment.intersects(QLineF(corners[i], corners[(i + 1) % 4]), nullptr) == QLineF::BoundedIntersection)
             return true;
     }
-    return false;
-}
-
-bool lineCrosses(const QPolygonF& line, const QRectF& rect)
-{
-    if (!line.boundingRect().adjusted(-1, -1, 1, 1).intersects(rect))
-        return false;
-    for (int i = 0; i + 1 < line.size(); ++i)
-        if (segmentCrosses(QLineF(line.at(i), line.at(i + 1)), rect))
-            return true;
     return false;
 }
 
@@ -201,23 +194,30 @@ void FlowLabelPlacer::placePending()
     for (Flow* flow : toPlace) {
         QGraphicsTextItem* text = flow->getTextItem();
         m_moving.erase(text);
-        flow->showTextAt(findSpot(flow->sceneLine(), text->boundingRect().size(), flow));
+        flow->showTextAt(findSpot(flow, text->boundingRect().size()));
     }
     m_moving.clear();
 }
 
-QPointF FlowLabelPlacer::findSpot(const QPolygonF& line, const QSizeF& size, const Flow* flow) const
+QPointF FlowLabelPlacer::findSpot(const Flow* flow, const QSizeF& size) const
 {
+    const QPolygonF line = flow->sceneLine();
     if (line.size() < 2)
         return line.isEmpty() ? QPointF() : line.first();
     const std::vector<int> segments = segmentsByLength(line);
     const QPointF middle = (line.at(segments.front()) + line.at(segments.front() + 1)) / 2;
+    const qreal margin = MaximumReach + Gap + std::max(size.width(), size.height());
+    Obstacles obstacles = obstaclesNear(line.boundingRect().adjusted(-margin, -margin, margin, margin), flow);
+    // The flow's own line is not crossed either, where there is room.
+    for (int i = 0; i + 1 < line.size(); ++i)
+        obstacles.lines.emplace_back(line.at(i), line.at(i + 1));
 
     QPointF best = middle - QPointF(size.width() / 2, size.height() / 2);
     int bestCost = 3;
     // Nearer the middle of a longer segment and nearer the line reads better: tried first.
     const qreal alongSteps[] = {0.5, 0.35, 0.65, 0.2, 0.8, 0.05, 0.95};
-    for (qreal reach = 0; reach <= MaximumReach; reach += 10) {
+    const qreal reaches[] = {0, 5, 10, 20, 30, 40, 50, 60, 75, 90, 105, 120, 135, MaximumReach};
+    for (qreal reach : reaches) {
         for (int index : segments) {
             const QLineF segment(line.at(index), line.at(index + 1));
             if (segment.length() < 1)
@@ -234,9 +234,7 @@ QPointF FlowLabelPlacer::findSpot(const QPolygonF& line, const QSizeF& size, con
                     spots[1] = QRectF(QPointF(at.x() - Gap - reach - size.width(), at.y() - size.height() / 2), size);
                 }
                 for (const QRectF& spot : spots) {
-                    int c = cost(spot, flow);
-                    if (c < 2 && lineCrosses(line, spot.adjusted(1, 1, -1, -1)))
-                        c = 1;
+                    const int c = cost(spot, obstacles);
                     if (c == 0 || (c == 1 && reach > SearchDistance))
                         return spot.topLeft();
                     if (c < bestCost) {
@@ -250,31 +248,44 @@ QPointF FlowLabelPlacer::findSpot(const QPolygonF& line, const QSizeF& size, con
     return best;
 }
 
-int FlowLabelPlacer::cost(const QRectF& spot, const Flow* flow) const
+FlowLabelPlacer::Obstacles FlowLabelPlacer::obstaclesNear(const QRectF& area, const Flow* flow) const
 {
-    // Past the workspace a description would widen the picture (and the workspace, once its
-    // flow moves) for nothing.
-    if (!m_model->sceneRect().contains(spot))
-        return 2;
-    int result = 0;
-    for (const QGraphicsItem* item : m_model->items(spot, Qt::IntersectsItemBoundingRect)) {
-        if (!item->isVisible() || m_moving.count(item) || item->parentItem() == flow)
+    Obstacles found;
+    found.workspace = m_model->sceneRect();
+    for (const QGraphicsItem* item : m_model->items(area, Qt::IntersectsItemBoundingRect)) {
+        if (!item->isVisible() || m_moving.count(item) || item->parentItem() == flow || item == flow)
             continue;
         if (auto* function = dynamic_cast<const Function*>(item)) {
             if (function->isRegistered())
-                return 2;
-            continue;
+                found.covers.push_back(function->sceneBoundingRect());
+        } else if (dynamic_cast<const TextBox*>(item)) {
+            found.covers.push_back(item->sceneBoundingRect());
+        } else if (auto* other = dynamic_cast<const Flow*>(item)) {
+            if (!dynamic_cast<const FlowPreview*>(other)) {
+                const QPolygonF line = other->sceneLine();
+                for (int i = 0; i + 1 < line.size(); ++i)
+                    found.lines.emplace_back(line.at(i), line.at(i + 1));
+            }
+        } else if (dynamic_cast<const Flow*>(item->parentItem())) {
+            found.covers.push_back(item->sceneBoundingRect());
         }
-        if (dynamic_cast<const TextBox*>(item))
-            return 2;
-        if (auto* other = dynamic_cast<const Flow*>(item)) {
-            if (other != flow && result == 0 && !dynamic_cast<const FlowPreview*>(other)
-                && lineCrosses(other->sceneLine(), spot))
-                result = 1;
-            continue;
-        }
-        if (dynamic_cast<const Flow*>(item->parentItem()) && item->sceneBoundingRect().intersects(spot))
-            return 2;
     }
-    return result;
+    return found;
+}
+
+int FlowLabelPlacer::cost(const QRectF& spot, const Obstacles& obstacles)
+{
+    // Past the workspace a description would widen the picture (and the workspace, once its
+    // flow moves) for nothing.
+    if (!obstacles.workspace.contains(spot))
+        return 2;
+    for (const QRectF& cover : obstacles.covers)
+        if (cover.intersects(spot))
+            return 2;
+    // A line along the spot's edge does not cross it.
+    const QRectF inside = spot.adjusted(1, 1, -1, -1);
+    for (const QLineF& line : obstacles.lines)
+        if (segmentCrosses(line, inside))
+            return 1;
+    return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLineF>
 #include <QPointF>
 #include <QPointer>
 #include <QPolygonF>
@@ -51,14 +52,24 @@ public:
     /// batch (the routes are not known yet); what was noted stays noted.
     void placePending();
 
-    /// The top-left corner of a free spot of the given size beside the polyline; the middle of the
-    /// longest segment when there is none. Items in m_moving are no obstacle.
-    QPointF findSpot(const QPolygonF& line, const QSizeF& size, const Flow* flow) const;
+    /// The top-left corner of a free spot of the given size beside the flow's polyline; the middle
+    /// of the longest segment when there is none. Items in m_moving are no obstacle.
+    QPointF findSpot(const Flow* flow, const QSizeF& size) const;
 
 private:
+    // What a description of one flow must keep clear of, read from the scene once for all the
+    // spots tried: boxes and other descriptions (never covered) and other flows (not crossed
+    // where a clear spot is near).
+    struct Obstacles
+    {
+        QRectF workspace;
+        std::vector<QRectF> covers;
+        std::vector<QLineF> lines;
+    };
+    Obstacles obstaclesNear(const QRectF& area, const Flow* flow) const;
     // 0 when the spot is free, 1 when it only crosses flows, 2 when it covers a box, a
-    // description, or lies above or left of the workspace.
-    int cost(const QRectF& spot, const Flow* flow) const;
+    // description, or lies outside the workspace.
+    static int cost(const QRectF& spot, const Obstacles& obstacles);
     bool isPlaceable(const Flow* flow) const;
     void collectNear(const QRectF& area, std::vector<Flow*>& flows, std::unordered_set<Flow*>& taken) const;
 
