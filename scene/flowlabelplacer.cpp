@@ -126,7 +126,9 @@ void FlowLabelPlacer::collectNear(const QRectF& area, std::vector<Flow*>& flows,
     const QRectF wide = area.adjusted(-margin, -margin, margin, margin);
     for (QGraphicsItem* item : m_model->items(wide, Qt::IntersectsItemBoundingRect)) {
         auto* flow = dynamic_cast<Flow*>(item);
-        if (!flow || taken.count(flow) || !isPlaceable(flow) || !reachOf(flow).intersects(area))
+        // A flow whose description is hidden has nothing to place.
+        if (!flow || !flow->getDisplayText() || taken.count(flow) || !isPlaceable(flow)
+            || !reachOf(flow).intersects(area))
             continue;
         taken.insert(flow);
         flows.push_back(flow);
