@@ -96,10 +96,8 @@ void Function::sync()
     prepareGeometryChange();
     setPos(libraryPosition);
     m_boundingRect = QRectF(0, 0, getWidth(), getHeight());
-    m_geometryDirty = true;
     notePlacement();
-    if (FunctionalModel* model = getFunctionalModel())
-        model->settleFlows();
+    updateFlowLines(true);
 }
 
 QString Function::getLabel() const
@@ -163,18 +161,6 @@ void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
         painter->fillRect(handle, HighlightColour);
     }
 
-    bool changed = false;
-    if (m_boundingRect != r) {
-        prepareGeometryChange();
-        m_boundingRect = r;
-        notePlacement();
-        changed = true;
-    }
-    if (m_geometryDirty) {
-        changed = true;
-        m_geometryDirty = false;
-    }
-    updateFlowLines(changed);
 }
 
 void Function::updateFlowLines(bool changed)

@@ -67,5 +67,4 @@ private:
     QRectF m_boundingRect;
     bool m_hovered = false;
     bool m_resizing = false;
-    bool m_geometryDirty = false;
 };
