@@ -393,7 +393,7 @@ void Flow::placeText()
 
 bool Flow::hasStoredTextPosition() const
 {
-    return getTextMovable() && getTextPosition() != libQuend::Point(0, 0);
+    return hasPlacedText();
 }
 
 void Flow::showTextAt(const QPointF& scenePos)

@@ -281,14 +281,15 @@ void FunctionalModel::moveSelection(QPointF offset, QGraphicsItem* grabbed)
     const std::vector<libQuend::Function*> moved = moveFunctions(functions, float(offset.x()), float(offset.y()));
     const std::unordered_set<libQuend::Function*> movedSet(moved.cbegin(), moved.cend());
     // Flows come along where the selection holds them: free ends of selected flows, and the
-    // inner points of a manual polyline whose two ends both move.
+    // inner points of a manual polyline and a description placed by hand where both ends move.
     std::unordered_set<libQuend::Flow*> flows = selectedFlows;
+    const auto keepsShape = [](const libQuend::Flow* flow) { return flow->getManualAdjust() || flow->hasPlacedText(); };
     for (libQuend::Function* function : moved) {
         for (libQuend::Flow* flow : function->getInputFlows())
-            if (flow->getManualAdjust())
+            if (keepsShape(flow))
                 flows.insert(flow);
         for (libQuend::Flow* flow : function->getOutputFlows())
-            if (flow->getManualAdjust())
+            if (keepsShape(flow))
                 flows.insert(flow);
     }
     const libQuend::Point step(float(offset.x()), float(offset.y()));

@@ -175,17 +175,20 @@ void Flow::connectTo(const Point& point)
         getModel()->flowEndsChanged(this);
 }
 
-void Flow::moveBy(const Point& offset, bool freeEnds, bool innerPoints)
+void Flow::moveBy(const Point& offset, bool freeEnds, bool whole)
 {
-    const bool keepsInnerPoints = (m_manualAdjust || m_polylineGiven) && m_points.size() > 2;
+    const bool innerPointsMove = whole && (m_manualAdjust || m_polylineGiven) && m_points.size() > 2;
+    const bool textMoves = whole && hasPlacedText();
     const bool endsMove = freeEnds && (!m_previous || !m_next);
-    if (!endsMove && !(innerPoints && keepsInnerPoints))
+    if (!endsMove && !innerPointsMove && !textMoves)
         return;
     if (getModel())
         getModel()->noteGeometry(this);
-    if (innerPoints && keepsInnerPoints)
+    if (innerPointsMove)
         for (std::size_t i = 1; i + 1 < m_points.size(); ++i)
             m_points[i] = m_points[i] + offset;
+    if (textMoves)
+        m_textPosition = m_textPosition + offset;
     if (freeEnds && !m_previous)
         m_previousPoint = m_previousPoint + offset;
     if (freeEnds && !m_next)

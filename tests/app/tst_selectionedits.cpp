@@ -83,6 +83,9 @@ private slots:
         QVector<QPointF> bend = {QPointF(130, 70), QPointF(190, 130), QPointF(250, 70)};
         Flow* manual = m_model->addFlow(libQuend::Untyped, m_a, m_b, bend);
         manual->setManualAdjust(true);
+        manual->setDisplayText(true);
+        manual->setTextMovable(true);
+        manual->setTextPosition(QPointF(180, 150));
         Flow* free = m_model->addFlow(libQuend::Untyped, QPointF(500, 400), QPointF(600, 450));
         Flow* toC = m_model->addFlow(libQuend::Untyped, m_b, m_c);
         TextBox* box = m_model->addTextBox(QPointF(400, 300));
@@ -92,7 +95,9 @@ private slots:
         history->clear();
         const QByteArray before = documentOf(*m_model);
 
-        for (QGraphicsItem* item : QList<QGraphicsItem*>{m_a, m_b, box, free, manual})
+        // The polyline between A and B is not selected: it keeps its shape and its placed
+        // description because both its ends move.
+        for (QGraphicsItem* item : QList<QGraphicsItem*>{m_a, m_b, box, free})
             item->setSelected(true);
         drag(QPointF(90, 70), QPointF(190, 220));
 
@@ -104,6 +109,8 @@ private slots:
         QCOMPARE(toScene(free->getStartPoint()), QPointF(600, 550));
         QCOMPARE(toScene(free->getEndPoint()), QPointF(700, 600));
         QCOMPARE(toScene(manual->getPoints()[1]), QPointF(290, 280));
+        QCOMPARE(toScene(manual->getTextPosition()), QPointF(280, 300));
+        QCOMPARE(manual->getTextItem()->scenePos(), QPointF(280, 300));
         // The flow to the function left behind still reaches it.
         QCOMPARE(toC->getNextFunction(), static_cast<libQuend::Function*>(m_c));
         QVERIFY(m_window->isWindowModified());

@@ -46,8 +46,9 @@ public:
     void connectTo(const Point& point);
 
     /// Moves the flow with elements being moved together: its free ends (when `freeEnds`)
-    /// and, when `innerPoints`, the inner points a manual polyline keeps.
-    void moveBy(const Point& offset, bool freeEnds, bool innerPoints);
+    /// and, when `whole` (both its ends move), the inner points a manual polyline keeps and a
+    /// description placed by hand.
+    void moveBy(const Point& offset, bool freeEnds, bool whole);
 
     Function* getPreviousFunction() const { return m_previous; }
     Function* getNextFunction() const { return m_next; }
@@ -80,6 +81,8 @@ public:
     bool getDisplayText() const { return m_displayText; }
     void setTextMovable(bool movable);
     bool getTextMovable() const { return m_textMovable; }
+    /// The description stands where the user put it, not where it is shown by default.
+    bool hasPlacedText() const { return m_textMovable && m_textPosition != Point(0, 0); }
     /// A manual flow keeps its inner points; routing moves only its two ends. A flow made
     /// with a given polyline is treated as manual until this is first called, so that the
     /// polyline survives while the rest of a model is being built around it.
