@@ -615,10 +615,6 @@ void Flow::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWid
 {
     Q_UNUSED(option);
 
-    // The item follows the library's position; drawn from the next paint on.
-    if (followLibraryPosition())
-        return;
-
     painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const QPen keptPen = painter->pen();
     const QBrush keptBrush = painter->brush();

@@ -513,6 +513,10 @@ void FunctionalModel::flowGeometryAboutToChange(libQuend::Flow* flow)
     // Null while the flow item is still being built or torn down: it places itself then.
     if (auto* item = dynamic_cast<Flow*>(flow)) {
         item->notifyGeometryAboutToChange();
+        // Whoever changes routes settles them when done; the event loop does it at the latest,
+        // before anything is painted.
+        if (m_unsettledFlows.isEmpty())
+            QMetaObject::invokeMethod(this, [this] { settleFlows(); }, Qt::QueuedConnection);
         m_unsettledFlows.append(item);
         if (item->scene() == this && item != m_flowPreview)
             noteFlowLabel(item);

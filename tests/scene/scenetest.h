@@ -108,8 +108,8 @@ private:
     Qt::MouseButton m_button = Qt::NoButton;
 };
 
-// The scene drawn at zoom 1 into a white image of the workspace's size.
-inline QImage renderScene(QGraphicsScene* scene, int repeats = 2)
+// The scene drawn once at zoom 1 into a white image of the workspace's size.
+inline QImage renderScene(QGraphicsScene* scene)
 {
     // The pictures are of the items: the background grid stays out of them.
     auto* model = qobject_cast<FunctionalModel*>(scene);
@@ -118,8 +118,8 @@ inline QImage renderScene(QGraphicsScene* scene, int repeats = 2)
         model->showGrid(false);
     const QRectF area = scene->sceneRect();
     QImage image(area.size().toSize(), QImage::Format_ARGB32);
-    for (int i = 0; i < repeats; ++i) {
-        image.fill(Qt::white);
+    image.fill(Qt::white);
+    {
         QPainter painter(&image);
         scene->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
     }

@@ -423,6 +423,20 @@ private slots:
         QVERIFY(isColour(image.pixel(150, 100), Highlight));
     }
 
+    void oneRenderDrawsWhatTheLibraryChanged()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        Flow* flow = model.addFlow(libQuend::Untyped, QPointF(50, 100.5), QPointF(250, 100.5));
+        scenetest::renderScene(&model);
+        // Moved in the library alone, as a plugin would: nobody settles the item but the
+        // event loop.
+        flow->libQuend::Flow::moveBy(libQuend::Point(0, 100), true, true);
+        QCoreApplication::processEvents();
+        const QImage image = scenetest::renderScene(&model);
+        QVERIFY(isColour(image.pixel(150, 200), QColor(255, 0, 0)));
+        QVERIFY(isColour(image.pixel(150, 100), Qt::white));
+    }
+
     void handlesShowWhileHoveringAManualFlow()
     {
         FunctionalModel model(nullptr, nullptr);

@@ -312,15 +312,15 @@ private slots:
         QCOMPARE(Function::fittedSize(function->getLabel(), model.font(), after), after);
     }
 
-    // Painting asks every flow of every function to re-route; with nothing changed the
-    // library must answer from its cache.
+    // Painting routes nothing; a moved function's flows are routed when it is synced.
     void aRepaintWithNothingChangedRoutesNothing()
     {
         Chain chain;
         chain.subject->setFunctionality("Convert");
         scenetest::renderScene(&chain.model);
         const auto routes = chain.model.getRouteCount();
-        scenetest::renderScene(&chain.model, 3);
+        scenetest::renderScene(&chain.model);
+        scenetest::renderScene(&chain.model);
         QCOMPARE(chain.model.getRouteCount(), routes);
 
         QVERIFY(chain.model.moveFunction(chain.exporter, libQuend::Point(420, 160)));
