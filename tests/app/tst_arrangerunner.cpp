@@ -7,9 +7,9 @@
 #include "scene/canvas.h"
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
+#include "support/modeldocumentbytes.h"
 #include "support/velmorawindows.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,14 +29,6 @@ std::unique_ptr<FunctionalModel> readModel(const QString& path)
         return nullptr;
     VelmoraXmlHandler handler(nullptr, model.get());
     return handler.parse(&file) ? std::move(model) : nullptr;
-}
-
-QByteArray documentOf(const FunctionalModel& model)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    writeModelDocument(&buffer, model);
-    return buffer.data();
 }
 
 QAction* menuAction(QMainWindow* window, const QString& menu, const QString& text)

@@ -10,9 +10,9 @@
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
 #include "scene/textbox.h"
+#include "support/modeldocumentbytes.h"
 #include "support/velmorawindows.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QGraphicsTextItem>
 #include <QSettings>
@@ -66,14 +66,6 @@ QStringList drawingFaults(const FunctionalModel& model, const QRectF& picture)
             faults << "description " + describe(labels[i]) + " outside the picture " + describe(picture);
     }
     return faults;
-}
-
-QByteArray documentOf(const FunctionalModel& model)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    writeModelDocument(&buffer, model);
-    return buffer.data();
 }
 
 QList<QPointF> descriptionPlaces(const FunctionalModel& model)

@@ -7,10 +7,10 @@
 #include "scene/flow.h"
 #include "scene/function.h"
 #include "scene/textbox.h"
+#include "support/modeldocumentbytes.h"
 #include "support/velmorawindows.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QClipboard>
 #include <QMenuBar>
 #include <QMimeData>
@@ -24,14 +24,6 @@ namespace {
 QPointF toScene(const libQuend::Point& p)
 {
     return QPointF(p.getX(), p.getY());
-}
-
-QByteArray documentOf(const FunctionalModel& model)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    writeModelDocument(&buffer, model);
-    return buffer.data();
 }
 
 QAction* menuAction(QWidget* window, const QString& text)

@@ -8,10 +8,10 @@
 #include "scene/textbox.h"
 #include "support/filedialoganswerer.h"
 #include "support/modalanswerer.h"
+#include "support/modeldocumentbytes.h"
 #include "support/velmorawindows.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QFile>
 #include <QMenuBar>
 #include <QRandomGenerator>
@@ -26,14 +26,6 @@
 namespace {
 
 using Edit = std::function<void(FunctionalModel*)>;
-
-QByteArray documentOf(const FunctionalModel& model)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    writeModelDocument(&buffer, model);
-    return buffer.data();
-}
 
 QString exampleModel()
 {

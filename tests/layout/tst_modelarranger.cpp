@@ -5,6 +5,7 @@
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
 #include "scene/textbox.h"
+#include "support/modeldocumentbytes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -36,14 +37,6 @@ std::unique_ptr<FunctionalModel> readModel(const QByteArray& document)
         return nullptr;
     model->resize(QSizeF());
     return model;
-}
-
-QByteArray documentOf(const FunctionalModel& model)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    writeModelDocument(&buffer, model);
-    return buffer.data();
 }
 
 // The same document with its functions written in the opposite order, so they are made in
