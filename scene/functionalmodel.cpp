@@ -515,8 +515,16 @@ void FunctionalModel::flowGeometryAboutToChange(libQuend::Flow* flow)
         item->notifyGeometryAboutToChange();
         // Whoever changes routes settles them when done; the event loop does it at the latest,
         // before anything is painted.
-        if (m_unsettledFlows.isEmpty())
-            QMetaObject::invokeMethod(this, [this] { settleFlows(); }, Qt::QueuedConnection);
+        if (!m_settleQueued) {
+            m_settleQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_settleQueued = false;
+                    settleFlows();
+                },
+                Qt::QueuedConnection);
+        }
         m_unsettledFlows.append(item);
         if (item->scene() == this && item != m_flowPreview)
             noteFlowLabel(item);

@@ -264,6 +264,7 @@ private:
     void noteLabelsTouchedBy(const libQuend::ChangeRecord& record);
     std::unique_ptr<FlowLabelPlacer> m_labelPlacer;
     bool m_labelPlacementQueued = false;
+    bool m_settleQueued = false;
 
     int m_workspaceHolds = 0;
     bool m_recordEdits = false;
