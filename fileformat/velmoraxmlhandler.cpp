@@ -128,6 +128,8 @@ bool VelmoraXmlHandler::parse(QIODevice* device)
 bool VelmoraXmlHandler::startElement(const QString&, const QString&, const QString& qName,
                                      const QXmlStreamAttributes& atts)
 {
+    // An element after the model's end (a damaged file) may add a function or relabel one.
+    m_labelsFitted = false;
     if (!m_rootSeen && qName != QLatin1String("velmora")) {
         m_error = QStringLiteral("This file is not a Velmora file");
         return false;

@@ -330,20 +330,25 @@ private slots:
 
     void aBoxStoredTooSmallForItsLabelGrowsToFitItOnLoad_data()
     {
+        QTest::addColumn<QByteArray>("opening");
         QTest::addColumn<QByteArray>("ending");
         QTest::addColumn<bool>("whole");
-        QTest::newRow("whole file") << QByteArray("</functionmodel></velmora>") << true;
+        const QByteArray model("<velmora version=\"5\"><functionmodel>");
+        QTest::newRow("whole file") << model << QByteArray("</functionmodel></velmora>") << true;
         // What was read before an error is kept (and saved, if the user asks): the same rule.
-        QTest::newRow("file broken after the functions") << QByteArray("<flow name=\"x></functionmodel>") << false;
+        QTest::newRow("file broken after the functions") << model << QByteArray("<flow name=\"x></functionmodel>") << false;
+        QTest::newRow("functions after the model's end")
+            << QByteArray("<velmora version=\"5\"><functionmodel/>") << QByteArray("<flow") << false;
     }
 
     void aBoxStoredTooSmallForItsLabelGrowsToFitItOnLoad()
     {
+        QFETCH(QByteArray, opening);
         QFETCH(QByteArray, ending);
         QFETCH(bool, whole);
         Loaded loaded;
-        QCOMPARE(loaded.read("<velmora version=\"5\"><functionmodel>"
-                             "<function x=\"100\" y=\"100\" width=\"80\" height=\"40\" functionality=\"Store\"/>"
+        QCOMPARE(loaded.read(opening
+                             + "<function x=\"100\" y=\"100\" width=\"80\" height=\"40\" functionality=\"Store\"/>"
                              "<function x=\"400\" y=\"100\" width=\"80\" height=\"40\""
                              " functionality=\"Separate Solid Material from Liquid Material in the upper chamber\"/>"
                              + ending),
