@@ -21,12 +21,16 @@ function(velmora_add_gtest name)
     _velmora_isolate_settings(${name})
 endfunction()
 
-# velmora_add_qtest(<name> LABEL <label> SOURCES <files...> [LIBS <libs...>])
-# A QtTest suite linked against the application core, run offscreen.
+# velmora_add_qtest(<name> LABEL <label> SOURCES <files...> [CORE <libs...>] [LIBS <libs...>])
+# A QtTest suite, run offscreen, linked against the application core, or against just the
+# folder libraries given as CORE (a suite of the scene links velmora_scene alone).
 function(velmora_add_qtest name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;CORE;LIBS" ${ARGN})
+    if(NOT ARG_CORE)
+        set(ARG_CORE velmora_core)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE velmora_core Qt6::Test ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE ${ARG_CORE} Qt6::Test ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Velmora and runs every test suite, then every suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then each fuzz target for 60 seconds. An include from a lower
-# folder to a higher one fails the run, and under CI (CI=true) so does a compiler warning.
+# UndefinedBehaviorSanitizer, then each fuzz target for 60 seconds. An include or a call from a
+# lower folder to a higher one fails the run, and under CI (CI=true) so does a compiler warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
@@ -18,6 +18,8 @@ werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=$werror
 cmake --build build -j "$jobs"
+# Each folder's library links only the folders below it; compiled code calling up the order fails.
+python3 scripts/link-deps.py build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \

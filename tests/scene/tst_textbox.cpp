@@ -51,7 +51,13 @@ class TestTextBox : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { scenetest::nameApplication(); }
+    void initTestCase()
+    {
+        scenetest::nameApplication();
+        // The program's icons, which a text box may show by their qrc: address; a static
+        // library's resources are only linked in when asked for.
+        Q_INIT_RESOURCE(icons);
+    }
 
     void aNewTextBoxShowsItalicText()
     {
