@@ -91,7 +91,8 @@ def symbols(path):
 
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-    source_dir = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        source_dir = re.search(r"^CMAKE_HOME_DIRECTORY:INTERNAL=(.*)$", cache.read(), re.M).group(1)
     failures = []
 
     links = link_graph(build)
