@@ -2,6 +2,7 @@
 
 #include "editors/vocabulary.h"
 #include "scene/flow.h"
+#include "scene/flowstyle.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -39,7 +40,7 @@ QIcon kindSwatch(libQuend::FlowType kind)
     QPixmap swatch(24, 10);
     swatch.fill(Qt::transparent);
     QPainter painter(&swatch);
-    painter.setPen(Flow::penOfKind(kind));
+    painter.setPen(FlowStyle::penOfKind(kind));
     painter.drawLine(2, 5, 21, 5);
     return QIcon(swatch);
 }

@@ -1,11 +1,11 @@
 #include "scene/flow.h"
 
+#include "scene/flowstyle.h"
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
 #include "scene/highlightcolour.h"
-#include "scene/levelofdetail.h"
+#include "scene/newflowsettings.h"
 #include "scene/problemmarks.h"
-#include "scene/safetextdocument.h"
 #include "scene/scenepoint.h"
 
 #include <QGraphicsSceneHoverEvent>
@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPolygonF>
-#include <QSettings>
 
 #include <atomic>
 #include <cmath>
@@ -27,38 +26,10 @@ namespace {
 constexpr double Pi = 3.1415926;
 constexpr double ArrowSize = 5;
 
-QRectF handleSquare(const libQuend::Point& p)
-{
-    return QRectF(p.getX() - Flow::HandleHalfSize, p.getY() - Flow::HandleHalfSize, 2 * Flow::HandleHalfSize,
-                  2 * Flow::HandleHalfSize);
-}
-
-// Within the segment's box widened by the tolerance on every side.
-bool inSegmentBox(const libQuend::Point& a, const libQuend::Point& b, const QPointF& p)
-{
-    const qreal t = Flow::SegmentTolerance;
-    const bool inX = (a.getX() - t <= p.x() && p.x() <= b.getX() + t) || (b.getX() - t <= p.x() && p.x() <= a.getX() + t);
-    const bool inY = (a.getY() - t <= p.y() && p.y() <= b.getY() + t) || (b.getY() - t <= p.y() && p.y() <= a.getY() + t);
-    return inX && inY;
-}
-
 libQuend::Function* toLibrary(Function* function)
 {
     return function;
 }
-
-// The description: drawn only where its text could be read.
-class DescriptionText : public QGraphicsTextItem
-{
-public:
-    using QGraphicsTextItem::QGraphicsTextItem;
-
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override
-    {
-        if (LevelOfDetail::showsText(painter))
-            QGraphicsTextItem::paint(painter, option, widget);
-    }
-};
 
 } // namespace
 
@@ -147,13 +118,9 @@ void Flow::initVars()
 {
     static std::atomic<std::uint64_t> madeSoFar{0};
     m_labelOrder = ++madeSoFar;
-    m_textItem = nullptr;
     libQuend::Flow::setTextMovable(false);
     libQuend::Flow::setDisplayText(false);
-    m_dragging = false;
-    m_dragIndex = 0;
     m_hovered = false;
-    m_controlHeld = false;
 
     setFlag(ItemIsSelectable);
     setFlag(ItemIsFocusable);
@@ -168,18 +135,6 @@ void Flow::initVars()
     // whoever built the flow sets its own manual flag.
     if (settings.manual != getManualAdjust())
         setManualAdjust(settings.manual);
-}
-
-NewFlowSettings readNewFlowSettings()
-{
-    QSettings settings;
-    for (const char* key : {"flowDisplayText", "flowMovableText", "flowManual"}) {
-        if (!settings.contains(QLatin1String(key)))
-            settings.setValue(QLatin1String(key), false);
-    }
-    return NewFlowSettings{settings.value(QStringLiteral("flowDisplayText")).toBool(),
-                           settings.value(QStringLiteral("flowMovableText")).toBool(),
-                           settings.value(QStringLiteral("flowManual")).toBool()};
 }
 
 void Flow::sync()
@@ -213,8 +168,8 @@ void Flow::setDisplayText(bool display)
 {
     prepareGeometryChange();
     libQuend::Flow::setDisplayText(display);
-    if (m_textItem)
-        m_textItem->setVisible(display);
+    if (QGraphicsTextItem* text = getTextItem())
+        text->setVisible(display);
     refreshDescription();
     noteLabelChange();
     update();
@@ -237,15 +192,15 @@ void Flow::setDescription(const std::string& description)
 void Flow::setTextMovable(bool movable)
 {
     // A description set free starts where it is shown.
-    if (movable && !getTextMovable() && m_textItem)
+    if (movable && !getTextMovable() && getTextItem())
         keepTextWhereShown();
     const bool changed = movable != getTextMovable();
     libQuend::Flow::setTextMovable(movable);
     createText();
     if (getTextMovable())
-        m_textItem->setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
+        getTextItem()->setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
     else
-        m_textItem->setFlags({});
+        getTextItem()->setFlags({});
     if (changed) {
         placeText();
         noteLabelChange();
@@ -256,7 +211,7 @@ void Flow::setTextPosition(QPointF scenePos)
 {
     libQuend::Flow::setTextPosition(toLibrary(scenePos));
     createText();
-    m_textItem->setPos(mapFromScene(scenePos));
+    getTextItem()->setPos(mapFromScene(scenePos));
     noteLabelChange();
 }
 
@@ -269,29 +224,12 @@ void Flow::noteLabelChange()
 
 void Flow::createText()
 {
-    if (m_textItem)
-        return;
-    m_textItem = new DescriptionText(this);
-    // A new text item has no interaction already; setting it anyway would build its text
-    // document now rather than when a description is first shown, which costs a large model
-    // many megabytes.
-    if (m_textItem->textInteractionFlags() != Qt::NoTextInteraction)
-        m_textItem->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_textItem->setFlags({});
-    m_textItem->setSelected(false);
-    m_textItem->setVisible(getDisplayText());
-    placeText();
+    m_description.create();
 }
 
 QString Flow::getDescriptionHtml() const
 {
-    const QString name = QString::fromStdString(getName());
-    const QString description = QString::fromStdString(getDescription());
-    if (!description.isEmpty())
-        return name + QStringLiteral("<br /><i>") + description + QStringLiteral("</i>");
-    if (!name.isEmpty())
-        return name + QStringLiteral("<br />");
-    return QString();
+    return FlowDescription::html(getName(), getDescription());
 }
 
 void Flow::recreateToolTip()
@@ -310,47 +248,18 @@ void Flow::recreateToolTip()
 
 QPen Flow::getFlowPen() const
 {
-    QPen pen = penOfKind(getType());
-    if (m_hovered)
-        pen.setColor(HighlightColour);
-    return pen;
-}
-
-QPen Flow::penOfKind(libQuend::FlowType kind)
-{
-    const QColor black(0, 0, 0, 255);
-    QPen pen;
-    switch (int(kind)) {
-    case libQuend::Material:
-        pen = QPen(QBrush(black), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-        break;
-    case libQuend::Energy:
-        pen = QPen(QBrush(black), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-        break;
-    case libQuend::Signal:
-        pen = QPen(QBrush(black), 1, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin);
-        pen.setDashPattern({3, 4});
-        break;
-    case libQuend::Untyped:
-    case 4:
-        pen = QPen(QBrush(QColor(255, 0, 0, 255)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-        break;
-    default:
-        pen = QPen(QBrush(black), QPen().widthF(), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-        break;
-    }
-    return pen;
+    return FlowStyle::pen(getType(), m_hovered);
 }
 
 QBrush Flow::getFlowBrush() const
 {
-    return QBrush(QColor(0, 0, 0, 255), Qt::SolidPattern);
+    return FlowStyle::headBrush();
 }
 
 void Flow::keepTextWhereShown()
 {
-    if (m_textItem)
-        libQuend::Flow::setTextPosition(toLibrary(m_textItem->scenePos()));
+    if (const QGraphicsTextItem* text = getTextItem())
+        libQuend::Flow::setTextPosition(toLibrary(text->scenePos()));
 }
 
 bool Flow::followLibraryPosition()
@@ -367,28 +276,9 @@ bool Flow::followLibraryPosition()
     return moved;
 }
 
-// A stored description stands where the library says; any other one where the scene last
-// showed it, until the scene finds it a new spot, or in the middle of the flow before it ever
-// did. Only the item moves: the library is not touched here.
 void Flow::placeText()
 {
-    if (!m_textItem)
-        return;
-    QPointF scene;
-    if (hasStoredTextPosition()) {
-        scene = toScene(getTextPosition());
-    } else if (m_textShown) {
-        scene = m_shownTextPos;
-    } else {
-        const libQuend::Point first = getStartPoint();
-        const libQuend::Point last = getEndPoint();
-        scene = QPointF((first.getX() + last.getX()) / 2.0, (first.getY() + last.getY()) / 2.0);
-    }
-    const QPointF local = mapFromScene(scene);
-    if (m_textItem->pos() != local) {
-        prepareGeometryChange();
-        m_textItem->setPos(local);
-    }
+    m_description.place();
 }
 
 bool Flow::hasStoredTextPosition() const
@@ -398,34 +288,12 @@ bool Flow::hasStoredTextPosition() const
 
 void Flow::showTextAt(const QPointF& scenePos)
 {
-    m_shownTextPos = scenePos;
-    m_textShown = true;
-    placeText();
+    m_description.showAt(scenePos);
 }
 
 void Flow::refreshDescription()
 {
-    // A description that is not shown costs nothing: no text document is built for it.
-    if (!getDisplayText()) {
-        if (m_textItem && m_textItem->isVisible()) {
-            prepareGeometryChange();
-            m_textItem->setVisible(false);
-        }
-        return;
-    }
-    createText();
-    // The shown description is part of the hit shape, so its changes are geometry changes.
-    const QString html = getDescriptionHtml();
-    if (html != m_descriptionHtml) {
-        prepareGeometryChange();
-        SafeTextDocument::setHtml(m_textItem, html);
-        m_descriptionHtml = html;
-    }
-    if (!m_textItem->isVisible()) {
-        prepareGeometryChange();
-        m_textItem->setVisible(true);
-    }
-    placeText();
+    m_description.refresh();
 }
 
 QPolygonF Flow::sceneLine() const
@@ -441,8 +309,9 @@ QPolygonF Flow::sceneLine() const
 
 QPainterPath Flow::shape() const
 {
-    const bool textShown = m_textItem && getDisplayText() && m_textItem->isVisible();
-    const QRectF text = textShown ? m_textItem->mapRectToParent(m_textItem->boundingRect()) : QRectF();
+    const QGraphicsTextItem* item = getTextItem();
+    const bool textShown = item && getDisplayText() && item->isVisible();
+    const QRectF text = textShown ? item->mapRectToParent(item->boundingRect()) : QRectF();
     ShapeCache& cache = m_shapeCache;
     if (cache.valid && cache.position == pos() && cache.text == text && cache.points == m_points)
         return cache.shape;
@@ -471,67 +340,49 @@ QRectF Flow::boundingRect() const
 void Flow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Control)
-        m_controlHeld = true;
+        m_pointEditor.setControlHeld(true);
     FunctionalModelItem::keyPressEvent(event);
 }
 
 void Flow::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Control)
-        m_controlHeld = false;
+        m_pointEditor.setControlHeld(false);
     FunctionalModelItem::keyReleaseEvent(event);
 }
 
 void Flow::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    m_dragging = false;
+    m_pointEditor.endDrag();
     if (getManualAdjust()) {
         const QPointF p = event->scenePos();
         // The key state of the event counts too: the flow may not have had the focus when
         // Control went down.
-        if (m_controlHeld || (event->modifiers() & Qt::ControlModifier)) {
-            editPointAt(p);
+        if (m_pointEditor.isControlHeld() || (event->modifiers() & Qt::ControlModifier)) {
+            const bool freeStart = getPreviousFunction() == nullptr;
+            const bool freeEnd = getNextFunction() == nullptr;
+            applyPointEdit(FlowPointEditor::editAt(m_points, p, freeStart, freeEnd), p);
         } else {
-            for (std::size_t i = 1; i + 1 < m_points.size(); ++i) {
-                if (handleSquare(m_points[i]).contains(p)) {
-                    m_dragging = true;
-                    m_dragIndex = unsigned(i);
-                }
-            }
+            m_pointEditor.press(m_points, p);
         }
     }
     QGraphicsObject::mousePressEvent(event);
 }
 
-void Flow::editPointAt(const QPointF& p)
+void Flow::applyPointEdit(const FlowPointEditor::PointEdit& edit, const QPointF& scenePos)
 {
-    const std::size_t n = m_points.size();
-    // An end attached to a function stays on it: only free ends can be erased.
-    const auto erasable = [this, n](std::size_t index) {
-        if (n <= 2)
-            return false;
-        if (index == 0)
-            return getPreviousFunction() == nullptr;
-        if (index == n - 1)
-            return getNextFunction() == nullptr;
-        return true;
-    };
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        if (handleSquare(m_points[i + 1]).contains(p) && erasable(i + 1)) {
-            erasePoint(i + 1);
-            return;
-        }
-        if (i == 0 && handleSquare(m_points[0]).contains(p) && erasable(0)) {
-            erasePoint(0);
-            return;
-        }
-        if (inSegmentBox(m_points[i], m_points[i + 1], p)) {
-            notePointsAboutToChange();
-            prepareGeometryChange();
-            m_points.insert(m_points.begin() + std::ptrdiff_t(i + 1), ::toLibrary(p));
-            update();
-            return;
-        }
+    switch (edit.kind) {
+    case FlowPointEditor::PointEdit::None:
+        return;
+    case FlowPointEditor::PointEdit::Erase:
+        erasePoint(edit.index);
+        return;
+    case FlowPointEditor::PointEdit::Insert:
+        notePointsAboutToChange();
+        prepareGeometryChange();
+        m_points.insert(m_points.begin() + std::ptrdiff_t(edit.index), ::toLibrary(scenePos));
+        update();
+        return;
     }
 }
 
@@ -563,11 +414,12 @@ void Flow::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
     bool moved = false;
     QPointF old;
-    if (getManualAdjust() && m_dragging && m_dragIndex < m_points.size()) {
-        old = toScene(m_points[m_dragIndex]);
+    const std::size_t index = m_pointEditor.dragIndex();
+    if (getManualAdjust() && m_pointEditor.isDragging() && index < m_points.size()) {
+        old = toScene(m_points[index]);
         notePointsAboutToChange();
         prepareGeometryChange();
-        m_points[m_dragIndex] = ::toLibrary(event->scenePos());
+        m_points[index] = ::toLibrary(event->scenePos());
         moved = true;
     }
     updateLines(false);
@@ -580,18 +432,15 @@ void Flow::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void Flow::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (m_dragging) {
+    if (m_pointEditor.isDragging()) {
         libQuend::FunctionalModel* model = getModel();
-        if (model && model->gridSnapped() && m_dragIndex < m_points.size()) {
-            // The whole part moves toward zero onto the grid; the fraction stays.
-            libQuend::Point& point = m_points[m_dragIndex];
-            const int dx = -(int(std::trunc(point.getX())) % SnapGrid);
-            const int dy = -(int(std::trunc(point.getY())) % SnapGrid);
+        const std::size_t index = m_pointEditor.dragIndex();
+        if (model && model->gridSnapped() && index < m_points.size()) {
             prepareGeometryChange();
-            point = point + libQuend::Point(float(dx), float(dy));
+            m_points[index] = FlowPointEditor::snappedToGrid(m_points[index]);
             update();
         }
-        m_dragging = false;
+        m_pointEditor.endDrag();
     }
     QGraphicsObject::mouseReleaseEvent(event);
 }

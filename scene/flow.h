@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/flowdescription.h"
+#include "scene/flowpointeditor.h"
 #include "scene/functionalmodelitem.h"
 
 #include <libQuend/flow.h>
@@ -18,32 +20,17 @@
 class Function;
 class QGraphicsTextItem;
 
-/// What a new flow starts from: the settings "flowDisplayText", "flowMovableText" and
-/// "flowManual".
-struct NewFlowSettings
-{
-    bool displayText = false;
-    bool movableText = false;
-    bool manual = false;
-};
-
-/// Reads the new-flow settings, writing each missing one as false.
-NewFlowSettings readNewFlowSettings();
-
 /// The arrow of one flow. The library part holds what is saved (kind, name, description,
 /// ends, polyline, display flags); the item draws it, hit-tests along its lines, shows the
-/// description in a child text item and, while manual adjustment is on, lets the user insert,
-/// erase and drag polyline points. A registered flow belongs to the library model: remove it
-/// through the scene.
+/// description in a child text item (see FlowDescription) and, while manual adjustment is on,
+/// lets the user insert, erase and drag polyline points (see FlowPointEditor). A registered
+/// flow belongs to the library model: remove it through the scene.
 class Flow : public FunctionalModelItem, public libQuend::Flow
 {
     Q_OBJECT
 
 public:
     static constexpr qreal HitStrokeWidth = 10;
-    static constexpr qreal HandleHalfSize = 7;
-    static constexpr qreal SegmentTolerance = 3;
-    static constexpr int SnapGrid = 10;
 
     explicit Flow(FunctionalModel* model);
     Flow(FunctionalModel* model, libQuend::FlowType type, Function* from, Function* to);
@@ -73,18 +60,16 @@ public:
     void setTextPosition(QPointF scenePos);
     void createText();
     void recreateToolTip();
-    QGraphicsTextItem* getTextItem() const { return m_textItem; }
+    QGraphicsTextItem* getTextItem() const { return m_description.item(); }
     /// The rich text the description shows, from the name and the description.
     QString getDescriptionHtml() const;
 
     /// The pen of this flow's kind (hover colour while hovered) and the fill of its head.
     QPen getFlowPen() const;
-    /// The pen a flow of the given kind is drawn with when not hovered.
-    static QPen penOfKind(libQuend::FlowType kind);
     QBrush getFlowBrush() const;
 
     bool isHovered() const { return m_hovered; }
-    bool isDraggingPoint() const { return m_dragging; }
+    bool isDraggingPoint() const { return m_pointEditor.isDragging(); }
 
     /// Moves the item to the library flow's position, keeping the description where it
     /// stands in the scene. Returns true when the item moved.
@@ -138,15 +123,10 @@ private:
     void finishConstruction(SceneJoin join);
     // Tells the scene that the description needs a place.
     void noteLabelChange();
-    // Point editing with Control held: erase a point or insert the pressed one.
-    void editPointAt(const QPointF& scenePos);
+    void applyPointEdit(const FlowPointEditor::PointEdit& edit, const QPointF& scenePos);
     void erasePoint(std::size_t index);
 
-    QGraphicsTextItem* m_textItem = nullptr;
-    QString m_descriptionHtml;
-    // Where the scene last showed a description that has no stored position.
-    QPointF m_shownTextPos;
-    bool m_textShown = false;
+    FlowDescription m_description{*this};
     std::uint64_t m_labelOrder = 0;
     // The hit shape as last stroked, with what it was stroked from: the scene's index asks for
     // the bounding rect far more often than any of these change.
@@ -159,8 +139,6 @@ private:
         bool valid = false;
     };
     mutable ShapeCache m_shapeCache;
-    bool m_dragging = false;
-    unsigned int m_dragIndex = 0;
+    FlowPointEditor m_pointEditor;
     bool m_hovered = false;
-    bool m_controlHeld = false;
 };

@@ -4,6 +4,7 @@
 #include "scene/editkind.h"
 #include "scene/flow.h"
 #include "scene/function.h"
+#include "scene/newflowsettings.h"
 
 #include <libQuend/functionalmodel.h>
 
