@@ -233,6 +233,53 @@ Flow* FunctionalModel::addFlow(libQuend::FlowType type, Function* from, Function
     return registerFlow(new Flow(this, type, from, to, std::move(polyline)));
 }
 
+namespace {
+
+// The scene item of a library function, or null; `refused` is set for a function of another kind.
+Function* sceneItemOf(libQuend::Function* function, bool& refused)
+{
+    auto* item = dynamic_cast<Function*>(function);
+    refused = refused || (function && !item);
+    return item;
+}
+
+} // namespace
+
+void FunctionalModel::removeFunction(libQuend::Function* function)
+{
+    if (auto* item = dynamic_cast<Function*>(function))
+        removeFunction(item);
+    else
+        libQuend::FunctionalModel::removeFunction(function);
+}
+
+libQuend::Flow* FunctionalModel::addFlow(libQuend::FlowType type, libQuend::Function* from, libQuend::Function* to)
+{
+    bool refused = false;
+    Function* start = sceneItemOf(from, refused);
+    Function* end = sceneItemOf(to, refused);
+    return refused ? nullptr : addFlow(type, start, end);
+}
+
+libQuend::Flow* FunctionalModel::addFlow(libQuend::FlowType type, libQuend::Function* from, libQuend::Point end)
+{
+    bool refused = false;
+    Function* start = sceneItemOf(from, refused);
+    return refused ? nullptr : addFlow(type, start, toScene(end));
+}
+
+libQuend::Flow* FunctionalModel::addFlow(libQuend::FlowType type, libQuend::Point start, libQuend::Function* to)
+{
+    bool refused = false;
+    Function* end = sceneItemOf(to, refused);
+    return refused ? nullptr : addFlow(type, toScene(start), end);
+}
+
+libQuend::Flow* FunctionalModel::addFlow(libQuend::FlowType type, libQuend::Point start, libQuend::Point end)
+{
+    return addFlow(type, toScene(start), toScene(end));
+}
+
 TextBox* FunctionalModel::addTextBox(QPointF pos)
 {
     EditScope edit(this, EditKind::AddTextBox);

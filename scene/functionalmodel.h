@@ -65,6 +65,14 @@ public:
     virtual Flow* addFlow(libQuend::FlowType type, QPointF start, Function* to);
     virtual Flow* addFlow(libQuend::FlowType type, QPointF start, QPointF end);
     virtual Flow* addFlow(libQuend::FlowType type, Function* from, Function* to, QVector<QPointF>& points);
+    /// The library's forms, for callers that hold this model as a library model (plugins):
+    /// each makes the scene's element, so nothing is registered without its item. A function
+    /// that is not one of this scene's items is refused (null), or for removal left to the library.
+    void removeFunction(libQuend::Function* function) override;
+    libQuend::Flow* addFlow(libQuend::FlowType type, libQuend::Function* from, libQuend::Function* to) override;
+    libQuend::Flow* addFlow(libQuend::FlowType type, libQuend::Function* from, libQuend::Point end) override;
+    libQuend::Flow* addFlow(libQuend::FlowType type, libQuend::Point start, libQuend::Function* to) override;
+    libQuend::Flow* addFlow(libQuend::FlowType type, libQuend::Point start, libQuend::Point end) override;
     /// Brings every item up to date with the library and repaints the scene.
     void sync() override;
 

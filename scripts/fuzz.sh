@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 jobs=$(nproc)
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Under CI a clang warning fails the run, as a GCC one does in the main build.
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=$werror \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVELMORA_FUZZ=ON -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target velmora_fuzz_model velmora_fuzz_xml

@@ -267,6 +267,34 @@ private slots:
         QCOMPARE(model->getFunction(QPointF(220, 120)), nullptr);
     }
 
+    void theLibraryFormsMakeAndRemoveSceneItems()
+    {
+        // A plugin holds the model as a library model: what it adds must be drawn, and what
+        // it removes must leave the scene the way a removal in the editor does.
+        RecordingWindow window;
+        FunctionalModel* model = window.model;
+        Function* a = model->addFunction(libQuend::Point(200, 100));
+        Function* b = model->addFunction(libQuend::Point(400, 100));
+        libQuend::FunctionalModel& library = *model;
+        libQuend::Function plain(nullptr);
+
+        libQuend::Flow* between = library.addFlow(libQuend::Energy, a, b);
+        libQuend::Flow* outwards = library.addFlow(libQuend::Signal, b, libQuend::Point(700, 120));
+        libQuend::Flow* free = library.addFlow(libQuend::Material, libQuend::Point(20, 20), libQuend::Point(90, 20));
+        QCOMPARE(library.addFlow(libQuend::Energy, a, &plain), nullptr);
+        for (libQuend::Flow* flow : {between, outwards, free}) {
+            auto* item = dynamic_cast<Flow*>(flow);
+            QVERIFY(item);
+            QCOMPARE(item->scene(), model);
+        }
+        QCOMPARE(model->flowItems().size(), 3);
+
+        library.removeFunction(a);
+        QCOMPARE(model->functionItems(), QList<Function*>{b});
+        QCOMPARE(between->getPreviousFunction(), nullptr);
+        QCOMPARE(toQt(between->getStartPoint()), QPointF(210, 100));
+    }
+
     void removingAFlowTakesItOutOfItsFunctions()
     {
         RecordingWindow window;
