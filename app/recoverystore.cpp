@@ -54,9 +54,14 @@ QString RecoveryStore::folder()
 
 bool RecoveryStore::write(const QString& id, const FunctionalModel& model, const QString& originalFile)
 {
+    return writeDocument(id, modelDocument(model), originalFile);
+}
+
+bool RecoveryStore::writeDocument(const QString& id, const std::string& document, const QString& originalFile)
+{
     if (!QDir().mkpath(folder()))
         return false;
-    if (!saveModelDocument(documentPath(id), model, nullptr))
+    if (!saveDocumentBytes(documentPath(id), document, nullptr))
         return false;
     QSettings info(infoPath(id), QSettings::IniFormat);
     info.setValue(QStringLiteral("original"), originalFile);

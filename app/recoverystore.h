@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <string>
+
 class FunctionalModel;
 
 /// Recovery copies of modified models, so that a run that ends abnormally (a crash, a kill,
@@ -26,6 +28,8 @@ public:
     static QString folder();
     /// Writes the model's copy; false (and the old copy kept) when it cannot be written.
     static bool write(const QString& id, const FunctionalModel& model, const QString& originalFile);
+    /// The same for a document already built: it reads no model, so it may run on a worker.
+    static bool writeDocument(const QString& id, const std::string& document, const QString& originalFile);
     static void remove(const QString& id);
     /// Copies whose writing process is no longer running: left by a run that did not end
     /// normally. Oldest first.

@@ -4,6 +4,7 @@
 #include "app/iconresources.h"
 #include "commands/modeleditcommand.h"
 #include "editors/editoropener.h"
+#include "fileformat/modeldocument.h"
 #include "panels/configuration.h"
 #include "panels/dictionary.h"
 #include "panels/pallet.h"
@@ -27,6 +28,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUndoStack>
 #include <QUuid>
 #include <QUndoView>
@@ -136,7 +138,7 @@ VelmoraWindow* VelmoraWindow::openRecovered(const RecoveryStore::Entry& entry)
     auto* window = new VelmoraWindow(nullptr, QString(), false);
     window->open(entry.recoveryFile, true, false);
     window->setupWindow(entry.originalFile.isEmpty() ? untitledName : entry.originalFile);
-    RecoveryStore::remove(window->m_recoveryId);
+    window->removeRecoveryCopy();
     window->m_recoveryId = entry.id;
     window->setModified(true);
     return window;
@@ -152,14 +154,32 @@ void VelmoraWindow::autosave()
     m_autosaveTimer.setInterval(seconds * 1000);
     if (!isWindowModified() || m_model->isEditInProgress())
         return;
-    RecoveryStore::write(m_recoveryId, *m_model, m_currentFileName == untitledName ? QString() : m_currentFileName);
+    // A copy still being written is left to finish; the next interval takes the newer state.
+    if (m_autosaveWrite.isRunning())
+        return;
+    const QString original = m_currentFileName == untitledName ? QString() : m_currentFileName;
+    m_autosaveWrite = QtConcurrent::run([id = m_recoveryId, original, document = modelDocument(*m_model)] {
+        return RecoveryStore::writeDocument(id, document, original);
+    });
+}
+
+void VelmoraWindow::finishAutosave()
+{
+    m_autosaveWrite.waitForFinished();
+}
+
+void VelmoraWindow::removeRecoveryCopy()
+{
+    // A write that finished after the removal would leave a copy of a saved document behind.
+    finishAutosave();
+    RecoveryStore::remove(m_recoveryId);
 }
 
 void VelmoraWindow::updateModifiedMark()
 {
     const bool modified = m_unsavedContent || !m_undoStack->isClean();
     if (!modified)
-        RecoveryStore::remove(m_recoveryId);
+        removeRecoveryCopy();
     if (modified || m_currentFileName != untitledName)
         setWindowIcon(m_fileIcon);
     setWindowModified(modified);
@@ -174,7 +194,7 @@ VelmoraWindow::~VelmoraWindow()
     // The scene goes first: unloading its plugins may still reach this window's docks and
     // menus through the host services.
     // A window that closes took its decision about its changes: the copy is not needed.
-    RecoveryStore::remove(m_recoveryId);
+    removeRecoveryCopy();
     delete m_model;
     m_model = nullptr;
     delete m_recentMenu;

@@ -6,6 +6,7 @@
 #include "scene/functionalmodel.h"
 #include "scene/pluginhost.h"
 
+#include <QFuture>
 #include <QIcon>
 #include <QMainWindow>
 #include <QString>
@@ -75,6 +76,8 @@ public:
     /// The menu of what applies at a scene point (its element's commands, or the view's);
     /// the caller owns it.
     QMenu* createContextMenu(const QPointF& scenePos);
+    /// Waits until the recovery copy being written, if any, is on disk.
+    void finishAutosave();
 
 public slots:
     void open(QString filename, bool untitled = false, bool add_to_recent = true);
@@ -129,10 +132,13 @@ private slots:
     void addRecentFile(QString filename);
     void arrangeModel();
     void arrangeSelection();
-    // Writes the recovery copy of a modified window; never in the middle of an edit.
+    // Writes the recovery copy of a modified window; never in the middle of an edit. The
+    // document is built here and written to disk on a worker.
     void autosave();
 
 private:
+    // Deletes the recovery copy, once the one being written (if any) is complete.
+    void removeRecoveryCopy();
     // Writes the document to the file; on success it becomes the window's file.
     bool saveTo(const QString& filename);
     // Save, or Save As for an untitled document; true when the document was written.
@@ -257,6 +263,7 @@ private:
     bool m_unsavedContent = false;
     QString m_recoveryId;
     QTimer m_autosaveTimer;
+    QFuture<bool> m_autosaveWrite;
     QLabel* m_toolHint = nullptr;
     QLabel* m_zoomLabel = nullptr;
     QAction* m_fitModelAction = nullptr;
