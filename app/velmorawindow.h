@@ -76,6 +76,9 @@ public:
     /// The menu of what applies at a scene point (its element's commands, or the view's);
     /// the caller owns it.
     QMenu* createContextMenu(const QPointF& scenePos);
+    /// Writes the recovery copy of a modified window (the interval does it); never in the
+    /// middle of an edit. The document is built here and written to disk on a worker.
+    void autosave();
     /// Waits until the recovery copy being written, if any, is on disk.
     void finishAutosave();
 
@@ -132,9 +135,6 @@ private slots:
     void addRecentFile(QString filename);
     void arrangeModel();
     void arrangeSelection();
-    // Writes the recovery copy of a modified window; never in the middle of an edit. The
-    // document is built here and written to disk on a worker.
-    void autosave();
 
 private:
     // Deletes the recovery copy, once the one being written (if any) is complete.

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -93,10 +94,15 @@ int main(int argc, char* argv[])
         writeModelDocument(&memory, *model);
     }
     std::printf("%-44s %10.1f ms\n", "the document alone, built in memory", milliseconds(timer));
+    // What the window's interval does: the document built on this thread, the disk on a worker.
+    window->setModified(true);
     timer.start();
-    if (!RecoveryStore::write(QStringLiteral("bench"), *model, window->currentFileName()))
+    window->autosave();
+    met &= report("one autosave (the interface held)", milliseconds(timer), "ms", 100);
+    window->finishAutosave();
+    std::printf("%-44s %10.1f ms\n", "one autosave, until on disk", milliseconds(timer));
+    if (QDir(RecoveryStore::folder()).entryList({QStringLiteral("*.velmora")}, QDir::Files).isEmpty())
         std::fprintf(stderr, "the autosave could not be written\n");
-    met &= report("one autosave of the model", milliseconds(timer), "ms", 100);
 
     for (QGraphicsItem* item : model->items())
         item->setSelected(true);

@@ -66,12 +66,12 @@ private slots:
 
         QTest::mousePress(canvas->viewport(), Qt::LeftButton, {}, grab);
         QTest::mouseMove(canvas->viewport(), grab + QPoint(0, 60));
-        QVERIFY(QMetaObject::invokeMethod(window, "autosave"));
+        window->autosave();
         window->finishAutosave();
         QCOMPARE(copies(), 0);
         QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, {}, grab + QPoint(0, 60));
         QVERIFY(window->isWindowModified());
-        QVERIFY(QMetaObject::invokeMethod(window, "autosave"));
+        window->autosave();
         window->finishAutosave();
         QCOMPARE(copies(), 1);
 
