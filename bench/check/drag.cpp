@@ -7,6 +7,7 @@
 //   loop did after it (the move, the repaint, any share of a check), and their median and worst;
 //   then, from the release, the GUI thread's time and the wall time until the check's findings
 //   are shown. Time spent on other threads is not counted: that is what a drag does not wait for.
+#include "bench/benchapplication.h"
 #include "bench/generatedmodel.h"
 #include "bench/generatedwindow.h"
 #include "panels/checkpanel.h"
@@ -47,10 +48,7 @@ void settle(const CheckPanel* panel, bool withCheck = true)
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tarnwell"));
-    QApplication::setApplicationName(QStringLiteral("VelmoraBench"));
+    BenchApplication app(argc, argv);
     int functions = 10000;
     int steps = 20;
     bool withCheck = true;

@@ -5,6 +5,7 @@
 //   bench_export [--functions N] [--flows N] [--scale S] [--keep FOLDER]
 
 #include "app/workspaceimage.h"
+#include "bench/benchapplication.h"
 #include "bench/sequence.h"
 #include "scene/flow.h"
 #include "scene/function.h"
@@ -99,11 +100,7 @@ bool writeDot(FunctionalModel& model, const QRectF& area, const QString& path)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
-    QCoreApplication::setApplicationName(QStringLiteral("VelmoraBench"));
+    BenchApplication app(argc, argv);
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -6,6 +6,7 @@
 //   bench_render --png FILE      draws a small showcase model into FILE instead
 //   bench_render --canvas FILE   grabs that model as a canvas window shows it
 
+#include "bench/benchapplication.h"
 #include "bench/sequence.h"
 #include "scene/canvas.h"
 #include "scene/flow.h"
@@ -197,11 +198,7 @@ int grabCanvas(const QString& file)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
-    QCoreApplication::setApplicationName(QStringLiteral("VelmoraBench"));
+    BenchApplication app(argc, argv);
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -6,6 +6,7 @@
 //   pointer step dragging everything, one step dragging a single function, pasting 1,000
 //   functions. Prints each figure beside its target, the growth per element from the middle
 //   size to the largest, and exits 1 when a target is missed.
+#include "bench/benchapplication.h"
 #include "bench/generatedwindow.h"
 #include "bench/measures.h"
 #include "scene/canvas.h"
@@ -193,10 +194,7 @@ const std::vector<std::pair<std::string, double>> targets = {
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tarnwell"));
-    QApplication::setApplicationName(QStringLiteral("VelmoraBench"));
+    BenchApplication app(argc, argv);
     std::vector<int> sizes;
     const QStringList arguments = app.arguments();
     for (int i = 1; i + 1 < arguments.size(); i += 2)

@@ -5,6 +5,7 @@
 //   every element, and one autosave. Prints each figure beside its target and exits 1 when
 //   one is missed.
 #include "app/recoverystore.h"
+#include "bench/benchapplication.h"
 #include "bench/generatedwindow.h"
 #include "bench/measures.h"
 #include "fileformat/modeldocument.h"
@@ -44,10 +45,7 @@ bool report(const char* what, double value, const char* unit, double target)
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tarnwell"));
-    QApplication::setApplicationName(QStringLiteral("VelmoraBench"));
+    BenchApplication app(argc, argv);
     int functions = 10000;
     const QStringList arguments = app.arguments();
     if (arguments.size() == 3 && arguments[1] == QLatin1String("--functions"))

@@ -8,6 +8,7 @@
 // this program, so both benchmarks measure the same model.
 
 #include "app/velmorawindow.h"
+#include "bench/benchapplication.h"
 #include "scene/canvas.h"
 #include "bench/measures.h"
 
@@ -182,11 +183,7 @@ int measure(const QString& file, QSize windowSize)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
-    QCoreApplication::setApplicationName(QStringLiteral("VelmoraBench"));
+    BenchApplication app(argc, argv);
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -80,14 +80,6 @@ private:
     QPointer<QWidget> m_answered;
 };
 
-QAction* findAction(QWidget* window, const QString& text)
-{
-    for (QAction* action : window->findChildren<QAction*>())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 // Exports through File > Export..., typing the name into the file dialog.
 void exportThroughMenu(VelmoraWindow* window)
 {

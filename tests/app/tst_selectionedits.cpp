@@ -26,14 +26,6 @@ QPointF toScene(const libQuend::Point& p)
     return QPointF(p.getX(), p.getY());
 }
 
-QAction* menuAction(QWidget* window, const QString& text)
-{
-    for (QAction* action : window->findChildren<QAction*>())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 } // namespace
 
 class TestSelectionEdits : public QObject
@@ -164,7 +156,7 @@ private slots:
         // Selected, but its end function is not: pasted with a free end where C was.
         bc->setSelected(true);
         const QPointF cInput = toScene(bc->getEndPoint());
-        QAction* paste = menuAction(m_window, tr("Paste"));
+        QAction* paste = findAction(m_window, tr("Paste"));
         QVERIFY(paste);
         QTest::keyClick(m_canvas->viewport(), Qt::Key_C, Qt::ControlModifier);
         QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(ModelFragment::MimeType));
@@ -244,7 +236,7 @@ private slots:
         auto* data = new QMimeData;
         data->setData(ModelFragment::MimeType, "<functionmodel><function x=\"10\"");
         QGuiApplication::clipboard()->setMimeData(data);
-        QAction* paste = menuAction(m_window, tr("Paste"));
+        QAction* paste = findAction(m_window, tr("Paste"));
         QVERIFY(paste->isEnabled());
         paste->trigger();
         QCOMPARE(m_model->functionItems().size(), 3);
@@ -298,7 +290,7 @@ private slots:
         Function* d = m_model->addFunction(libQuend::Point(120, 130));
         QVERIFY(d);
         const QList<Function*> functions = {m_a, m_b, m_c, d};
-        QAction* command = menuAction(m_window, action);
+        QAction* command = findAction(m_window, action);
         QVERIFY(command);
         m_model->clearSelection();
         m_a->setSelected(true);

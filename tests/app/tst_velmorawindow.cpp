@@ -26,14 +26,6 @@
 
 namespace {
 
-QAction* findAction(QWidget* window, const QString& text)
-{
-    for (QAction* action : window->findChildren<QAction*>())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 QAbstractButton* findToolButton(QWidget* window, const QString& toolTip)
 {
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>())

@@ -15,14 +15,6 @@
 
 namespace {
 
-QAction* findAction(QWidget* window, const QString& text)
-{
-    for (QAction* action : window->findChildren<QAction*>())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 QStringList entries(const QMenu* menu)
 {
     QStringList texts;

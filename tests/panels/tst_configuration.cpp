@@ -271,10 +271,7 @@ private slots:
         auto* window = new VelmoraWindow(nullptr, QString());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QAction* configure = nullptr;
-        for (QAction* action : window->findChildren<QAction*>())
-            if (action->text() == QLatin1String("Configure..."))
-                configure = action;
+        QAction* configure = findAction(window, QStringLiteral("Configure..."));
         QVERIFY(configure);
 
         configure->trigger();

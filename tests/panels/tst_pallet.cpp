@@ -198,10 +198,7 @@ private slots:
         window.getModel()->addTextBox(QPointF(40, 40));
 
         FileDialogAnswerer answerer(folder.filePath("new"));
-        QAction* save = nullptr;
-        for (QAction* action : window.findChildren<QAction*>())
-            if (action->text() == QLatin1String("Save..."))
-                save = action;
+        QAction* save = findAction(&window, QStringLiteral("Save..."));
         QVERIFY(save);
         save->trigger();
 

@@ -239,10 +239,7 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->getModel()->addTextBox(QPointF(700, 40));
-        QAction* command = nullptr;
-        for (QAction* action : window->findChildren<QAction*>())
-            if (action->text() == QLatin1String("Resize Workspace..."))
-                command = action;
+        QAction* command = findAction(window, QStringLiteral("Resize Workspace..."));
         QVERIFY(command);
 
         command->trigger();

@@ -6,6 +6,7 @@
 #include "scene/functionalmodel.h"
 
 #include "plugintestsupport.h"
+#include "support/velmorawindows.h"
 
 #include <libQuend/managedplugin.h>
 #include <libQuend/pluginmanager.h>
@@ -416,10 +417,7 @@ void TestManagePlugins::toolChangesReachThePluginWindow()
     QVERIFY(log);
     const int rowsBefore = log->count();
 
-    QAction* drawFunctions = nullptr;
-    for (QAction* action : m_window->findChildren<QAction*>())
-        if (action->text() == "Draw Functions")
-            drawFunctions = action;
+    QAction* drawFunctions = findAction(m_window, QStringLiteral("Draw Functions"));
     QVERIFY(drawFunctions);
     drawFunctions->trigger();
 
