@@ -506,12 +506,8 @@ void Flow::paintLines(QPainter* painter) const
     painter->drawPolyline(line);
 }
 
-void Flow::paintArrowHead(QPainter* painter)
+void Flow::paintArrowHead(QPainter* painter) const
 {
-    if (m_points.empty()) {
-        updateLines(false);
-        prepareGeometryChange();
-    }
     // A flow without a last segment has no direction to point in.
     if (m_points.size() < 2)
         return;

@@ -116,7 +116,7 @@ protected:
 
     void notePointsAboutToChange();
     void paintLines(QPainter* painter) const;
-    void paintArrowHead(QPainter* painter);
+    void paintArrowHead(QPainter* painter) const;
 
 private:
     void initVars();
