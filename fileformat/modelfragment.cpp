@@ -160,6 +160,8 @@ QList<QGraphicsItem*> ModelFragment::pasteInto(FunctionalModel* model, QPointF o
     model->holdWorkspaceGrowth();
     handler.parse(&buffer);
     model->releaseWorkspaceGrowth();
+    // Items read join the scene where they stand, without a move that would grow the workspace.
+    model->resize();
 
     // What was read is what the lists gained at their ends.
     QList<QGraphicsItem*> added;

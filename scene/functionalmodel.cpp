@@ -534,7 +534,17 @@ void FunctionalModel::resize()
 
 void FunctionalModel::releaseWorkspaceGrowth()
 {
-    if (m_workspaceHolds > 0 && --m_workspaceHolds == 0)
+    if (m_workspaceHolds == 0 || --m_workspaceHolds > 0 || !m_workspaceGrowthWanted)
+        return;
+    m_workspaceGrowthWanted = false;
+    resize();
+}
+
+void FunctionalModel::growWorkspace()
+{
+    if (m_workspaceHolds > 0)
+        m_workspaceGrowthWanted = true;
+    else
         resize();
 }
 

@@ -170,7 +170,9 @@ public:
     /// end of the hold, which grows it once: moving thousands of items costs one growth.
     void holdWorkspaceGrowth() { ++m_workspaceHolds; }
     void releaseWorkspaceGrowth();
-    bool isWorkspaceGrowthHeld() const { return m_workspaceHolds > 0; }
+    /// An item stands past the workspace's edge: the workspace grows to hold it, now or at the
+    /// end of the hold.
+    void growWorkspace();
 
     /// Says something to the user of the window showing this scene: why an action was refused.
     void reportStatus(const QString& message);
@@ -276,6 +278,7 @@ private:
     bool m_settleQueued = false;
 
     int m_workspaceHolds = 0;
+    bool m_workspaceGrowthWanted = false;
     bool m_recordEdits = false;
     int m_editDepth = 0;
     EditKind m_editKind = EditKind::Edit;

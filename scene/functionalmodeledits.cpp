@@ -155,7 +155,11 @@ void FunctionalModel::applyRecord(const libQuend::ChangeRecord& record, bool aft
     restore(record, after);
     // The restored workspace first: items that settle below grow the workspace only past it.
     setSceneRect(0, 0, std::max(qreal(getWidth()), qreal(1)), std::max(qreal(getHeight()), qreal(1)));
+    // Thousands of items coming back would each measure the whole model to see whether the
+    // workspace holds them: it grows once, if one of them needs it.
+    holdWorkspaceGrowth();
     syncRecordedItems(record);
+    releaseWorkspaceGrowth();
     setSceneRect(0, 0, std::max(qreal(getWidth()), qreal(1)), std::max(qreal(getHeight()), qreal(1)));
     noteLabelsTouchedBy(record);
     placeFlowLabels();

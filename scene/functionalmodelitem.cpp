@@ -38,9 +38,8 @@ QVariant FunctionalModelItem::itemChange(GraphicsItemChange change, const QVaria
         const QRectF bounds = boundingRect();
         const QPointF bottomRight = value.toPointF() + QPointF(bounds.width(), bounds.height());
         if (!scene()->sceneRect().contains(bottomRight)) {
-            auto* model = qobject_cast<FunctionalModel*>(scene());
-            if (model && !model->isWorkspaceGrowthHeld())
-                model->resize(QSizeF());
+            if (auto* model = qobject_cast<FunctionalModel*>(scene()))
+                model->growWorkspace();
         }
     }
     return QGraphicsObject::itemChange(change, value);

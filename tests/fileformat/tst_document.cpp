@@ -6,6 +6,7 @@
 #include "scene/textbox.h"
 #include "support/filedialoganswerer.h"
 #include "support/modalanswerer.h"
+#include "support/modelcomparison.h"
 
 #include <libQuend/managedplugin.h>
 #include <libQuend/pluginmanager.h>
@@ -126,40 +127,13 @@ private slots:
         FunctionalModel* b = second->getModel();
         QCOMPARE(b->getPluginManager()->getPlugins().size(), std::size_t(1));
 
-        const auto fa = a->functionItems(), fb = b->functionItems();
-        QCOMPARE(fb.size(), fa.size());
-        for (int i = 0; i < fa.size(); ++i) {
-            QCOMPARE(fb[i]->getPosition(), fa[i]->getPosition());
-            QCOMPARE(fb[i]->getWidth(), fa[i]->getWidth());
-            QCOMPARE(fb[i]->getHeight(), fa[i]->getHeight());
-            QCOMPARE(fb[i]->getFunctionality(), fa[i]->getFunctionality());
-            QCOMPARE(fb[i]->getAttributes(), fa[i]->getAttributes());
-        }
-        QVERIFY(fb[1]->getPrimaryInputFlow() != nullptr);
-        QCOMPARE(fb[1]->getPrimaryInputFlow()->getName(), std::string("Electrical Energy"));
-
-        const auto la = a->flowItems(), lb = b->flowItems();
-        QCOMPARE(lb.size(), la.size());
-        for (int i = 0; i < la.size(); ++i) {
-            QCOMPARE(lb[i]->getType(), la[i]->getType());
-            QCOMPARE(lb[i]->getName(), la[i]->getName());
-            QCOMPARE(lb[i]->getDescription(), la[i]->getDescription());
-            QCOMPARE(lb[i]->getManualAdjust(), la[i]->getManualAdjust());
-            QCOMPARE(lb[i]->getDisplayText(), la[i]->getDisplayText());
-            QCOMPARE(lb[i]->getTextMovable(), la[i]->getTextMovable());
-            QCOMPARE(lb[i]->getPoints(), la[i]->getPoints());
-            QCOMPARE(lb[i]->getAttributes(), la[i]->getAttributes());
-            QCOMPARE(lb[i]->getPreviousFunction() == nullptr, la[i]->getPreviousFunction() == nullptr);
-            QCOMPARE(lb[i]->getNextFunction() == nullptr, la[i]->getNextFunction() == nullptr);
-        }
-        QCOMPARE(lb[0]->getTextPosition(), la[0]->getTextPosition());
-
-        const auto ta = a->textBoxItems(), tb = b->textBoxItems();
-        QCOMPARE(tb.size(), ta.size());
-        for (int i = 0; i < ta.size(); ++i) {
-            QCOMPARE(tb[i]->getHtmlText(), ta[i]->getHtmlText());
-            QCOMPARE(tb[i]->getPosition(), ta[i]->getPosition());
-        }
+        compareModelElements(*a, *b, RouteComparison::Exact);
+        if (QTest::currentTestFailed())
+            return;
+        const Function* withPrimary = b->functionItems().value(1);
+        QVERIFY(withPrimary && withPrimary->getPrimaryInputFlow());
+        QCOMPARE(withPrimary->getPrimaryInputFlow()->getName(), std::string("Electrical Energy"));
+        QCOMPARE(b->flowItems().first()->getTextPosition(), a->flowItems().first()->getTextPosition());
 
         const QString again = m_dir.filePath("again.velmora");
         second->setupWindow(again);
