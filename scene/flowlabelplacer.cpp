@@ -169,8 +169,9 @@ void FlowLabelPlacer::placePending()
             areas.push_back(box);
             m_knownBoxes[function] = box;
         }
-        // A model just read noted every flow: nothing is left to find near the areas.
-        const bool everyFlow = flows.size() > 1000 && flows.size() == m_model->getFlows().size();
+        // Every flow noted already (a model just read, an undo of deleting everything, the
+        // last flow gone): nothing is left to find near the areas.
+        const bool everyFlow = flows.size() == m_model->getFlows().size();
         for (std::size_t i = 0; i < areas.size() && !everyFlow; ++i)
             collectNear(areas[i], flows, taken);
     }

@@ -159,9 +159,10 @@ void FunctionalModel::applyRecord(const libQuend::ChangeRecord& record, bool aft
     // workspace holds them: it grows once, if one of them needs it.
     holdWorkspaceGrowth();
     syncRecordedItems(record);
+    noteLabelsTouchedBy(record);
+    // Growing ends an edit of its own, which places what was noted: once, for all of it.
     releaseWorkspaceGrowth();
     setSceneRect(0, 0, std::max(qreal(getWidth()), qreal(1)), std::max(qreal(getHeight()), qreal(1)));
-    noteLabelsTouchedBy(record);
     placeFlowLabels();
     update();
     m_recordEdits = wasRecording;
@@ -201,7 +202,6 @@ void FunctionalModel::syncRecordedItems(const libQuend::ChangeRecord& record)
             continue;
         placeInScene(flow, !isDetached(flow));
         flow->sync();
-        flow->followLibraryPosition();
         const libQuend::Point& text = textPositions[i];
         if (flow->getTextItem())
             flow->setTextPosition(QPointF(text.getX(), text.getY()));

@@ -332,12 +332,15 @@ void FunctionalModel::removeSelectedItems()
         targets.push_back({item, object, object != nullptr});
     }
 
+    // Flows routed again around the gaps may reach past the edge: the workspace grows once.
+    holdWorkspaceGrowth();
     for (const Target& target : targets) {
         if (target.guarded && target.guard.isNull())
             continue;
         update(target.item->sceneBoundingRect());
         removeGenericItem(target.item);
     }
+    releaseWorkspaceGrowth();
 }
 
 void FunctionalModel::drawBackground(QPainter* painter, const QRectF& rect)

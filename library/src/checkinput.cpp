@@ -9,12 +9,12 @@ namespace libQuend {
 CheckInput CheckInput::of(const FunctionalModel& model)
 {
     CheckInput input;
-    const std::list<Function*> functions = model.getFunctions();
+    const std::list<Function*>& functions = model.getFunctions();
     input.functions.reserve(functions.size());
     for (const Function* function : functions)
         input.functions.push_back({function->getKey(), function, function->getFunctionality()});
 
-    const std::list<Flow*> flows = model.getFlows();
+    const std::list<Flow*>& flows = model.getFlows();
     input.flows.reserve(flows.size());
     for (const Flow* flow : flows)
         input.flows.push_back(

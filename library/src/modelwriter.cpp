@@ -21,12 +21,32 @@ void indent(std::string& out, unsigned level)
     out.append(4 * static_cast<std::size_t>(level), ' ');
 }
 
-void attribute(std::string& out, const char* name, const std::string& escapedValue)
+void openAttribute(std::string& out, const char* name)
 {
     out += ' ';
     out += name;
     out += "=\"";
+}
+
+void attribute(std::string& out, const char* name, const std::string& escapedValue)
+{
+    openAttribute(out, name);
     out += escapedValue;
+    out += '"';
+}
+
+// The document is megabytes of these: each value goes straight into it.
+void numberAttribute(std::string& out, const char* name, float value)
+{
+    openAttribute(out, name);
+    Xml::appendFloat(out, value);
+    out += '"';
+}
+
+void textAttribute(std::string& out, const char* name, const std::string& text)
+{
+    openAttribute(out, name);
+    Xml::appendReferencedText(out, text);
     out += '"';
 }
 
@@ -134,19 +154,19 @@ void FunctionalModel::appendXml(std::string& out, unsigned level, float width, f
 
     indent(out, level);
     out += "<functionmodel";
-    attribute(out, "width", Xml::formatFloat(width));
-    attribute(out, "height", Xml::formatFloat(height));
+    numberAttribute(out, "width", width);
+    numberAttribute(out, "height", height);
     out += ">\n";
     for (const Function* f : functions) {
         indent(out, level + 1);
         out += "<function";
-        attribute(out, "x", Xml::formatFloat(f->getPosition().getX()));
-        attribute(out, "y", Xml::formatFloat(f->getPosition().getY()));
+        numberAttribute(out, "x", f->getPosition().getX());
+        numberAttribute(out, "y", f->getPosition().getY());
         attribute(out, "width", wholeNumber(f->getWidth()));
         attribute(out, "height", wholeNumber(f->getHeight()));
-        attribute(out, "functionality", Xml::escapeReferencedText(f->getFunctionality()));
+        textAttribute(out, "functionality", f->getFunctionality());
         if (const Flow* primary = f->getPrimaryInputFlow())
-            attribute(out, "primary_input", Xml::escapeReferencedText(primary->getName() + ":" + primary->getDescription()));
+            textAttribute(out, "primary_input", primary->getName() + ":" + primary->getDescription());
         itemAttributes(out, *f, &Function::isOwnAttributeName);
         out += "/>\n";
     }
@@ -165,22 +185,22 @@ void FunctionalModel::appendXml(std::string& out, unsigned level, float width, f
         const auto inPart = [ends](const Function* f) { return f && (!ends || ends->count(f)); };
         if (const Function* previous = flow->getPreviousFunction(); inPart(previous)) {
             const Point p = pointOf(*previous);
-            attribute(out, "prev_x", Xml::formatFloat(p.getX()));
-            attribute(out, "prev_y", Xml::formatFloat(p.getY()));
+            numberAttribute(out, "prev_x", p.getX());
+            numberAttribute(out, "prev_y", p.getY());
         }
         if (const Function* next = flow->getNextFunction(); inPart(next)) {
             const Point p = pointOf(*next);
-            attribute(out, "next_x", Xml::formatFloat(p.getX()));
-            attribute(out, "next_y", Xml::formatFloat(p.getY()));
+            numberAttribute(out, "next_x", p.getX());
+            numberAttribute(out, "next_y", p.getY());
         }
         attribute(out, "type", convertFlowTypeToString(flow->getType()));
         attribute(out, "manual_flow", flow->getManualAdjust() ? "1" : "0");
-        attribute(out, "name", Xml::escapeReferencedText(flow->getName()));
-        attribute(out, "description", Xml::escapeReferencedText(flow->getDescription()));
+        textAttribute(out, "name", flow->getName());
+        textAttribute(out, "description", flow->getDescription());
         attribute(out, "manual_text", flow->getTextMovable() ? "1" : "0");
         if (flow->getTextMovable()) {
-            attribute(out, "text_x", Xml::formatFloat(flow->getTextPosition().getX()));
-            attribute(out, "text_y", Xml::formatFloat(flow->getTextPosition().getY()));
+            numberAttribute(out, "text_x", flow->getTextPosition().getX());
+            numberAttribute(out, "text_y", flow->getTextPosition().getY());
         }
         attribute(out, "display_text", flow->getDisplayText() ? "1" : "0");
         itemAttributes(out, *flow, &Flow::isOwnAttributeName);
@@ -188,8 +208,8 @@ void FunctionalModel::appendXml(std::string& out, unsigned level, float width, f
         for (const Point& p : flow->getPoints()) {
             indent(out, level + 2);
             out += "<flowpoint";
-            attribute(out, "x", Xml::formatFloat(p.getX()));
-            attribute(out, "y", Xml::formatFloat(p.getY()));
+            numberAttribute(out, "x", p.getX());
+            numberAttribute(out, "y", p.getY());
             out += "/>\n";
         }
         indent(out, level + 1);

@@ -128,6 +128,7 @@ void Router::watch(const void* route, const std::vector<Point>& polyline)
         return;
     }
     std::vector<TileGrid::Key> keys;
+    keys.reserve(static_cast<std::size_t>(tiles));
     for (int ty = TileGrid::tileOf(area.top()); ty <= TileGrid::tileOf(area.bottom()); ++ty)
         for (int tx = TileGrid::tileOf(area.left()); tx <= TileGrid::tileOf(area.right()); ++tx)
             keys.push_back(TileGrid::keyOf(tx, ty));

@@ -149,6 +149,12 @@ std::string escapeReferencedText(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() + 8);
+    appendReferencedText(out, text);
+    return out;
+}
+
+void appendReferencedText(std::string& out, const std::string& text)
+{
     forEachCodePoint(text, [&](std::uint32_t cp, bool) {
         if (cp == '&') {
             out += "&amp;amp;";
@@ -162,7 +168,6 @@ std::string escapeReferencedText(const std::string& text)
             appendMarkupEscaped(out, cp);
         }
     });
-    return out;
 }
 
 std::string escapeAttribute(const std::string& text)
@@ -231,13 +236,20 @@ bool isValidName(const std::string& name)
 
 std::string formatFloat(float value)
 {
-    if (!std::isfinite(value))
-        return "0";
+    std::string out;
+    appendFloat(out, value);
+    return out;
+}
+
+void appendFloat(std::string& out, float value)
+{
     char buffer[32];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (ec != std::errc())
-        return "0";
-    return std::string(buffer, ptr);
+    const auto [ptr, ec] = std::isfinite(value) ? std::to_chars(buffer, buffer + sizeof buffer, value)
+                                                : std::to_chars_result{buffer, std::errc::invalid_argument};
+    if (ec == std::errc())
+        out.append(buffer, ptr);
+    else
+        out += '0';
 }
 
 } // namespace Xml

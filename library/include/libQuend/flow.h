@@ -69,9 +69,9 @@ public:
     void setType(FlowType type);
     FlowType getType() const { return m_type; }
     void setName(const std::string& name);
-    std::string getName() const { return m_name; }
+    const std::string& getName() const { return m_name; }
     void setDescription(const std::string& description);
-    std::string getDescription() const { return m_description; }
+    const std::string& getDescription() const { return m_description; }
 
     /// Where the description is shown, scene units; (0, 0) when never placed.
     void setTextPosition(const Point& position);

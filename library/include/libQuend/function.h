@@ -38,7 +38,7 @@ public:
     bool isRegistered() const { return m_registered; }
 
     void setFunctionality(const std::string& functionality);
-    std::string getFunctionality() const { return m_functionality; }
+    const std::string& getFunctionality() const { return m_functionality; }
 
     /// The primary input must be one of the input flows; anything else (null included)
     /// clears it.

@@ -110,9 +110,9 @@ public:
     /// The same for an element of any kind (attributes).
     void noteProperties(FunctionalModelItem* element);
 
-    std::list<Function*> getFunctions() const { return m_functions; }
-    std::list<Flow*> getFlows() const { return m_flows; }
-    std::list<TextBox*> getTextBoxes() const { return m_textBoxes; }
+    const std::list<Function*>& getFunctions() const { return m_functions; }
+    const std::list<Flow*>& getFlows() const { return m_flows; }
+    const std::list<TextBox*>& getTextBoxes() const { return m_textBoxes; }
 
     /// The first function in list order whose box contains the point, edges included.
     Function* getFunction(Point point) const;

@@ -13,6 +13,8 @@ std::string replaceXMLReferences(const std::string& text);
 /// A text escaped for an attribute value that the reader passes through
 /// replaceXMLReferences (names, descriptions, functionality, primary input).
 std::string escapeReferencedText(const std::string& text);
+/// Appends escapeReferencedText(text) to `out`.
+void appendReferencedText(std::string& out, const std::string& text);
 /// A text escaped for an attribute value that the reader takes as parsed (item attributes).
 /// Characters XML 1.0 cannot carry at all are dropped.
 std::string escapeAttribute(const std::string& text);
@@ -24,6 +26,8 @@ std::string sanitizeUtf8(const std::string& text);
 bool isValidName(const std::string& name);
 /// Shortest decimal text that reads back to the same float (%.9g, trimmed).
 std::string formatFloat(float value);
+/// Appends formatFloat(value) to `out`.
+void appendFloat(std::string& out, float value);
 
 } // namespace Xml
 } // namespace libQuend
