@@ -119,19 +119,43 @@ bool FlowLabelPlacer::isPlaceable(const Flow* flow) const
     return flow->scene() == m_model && !m_model->isDetached(flow) && !dynamic_cast<const FlowPreview*>(flow);
 }
 
-void FlowLabelPlacer::collectNear(const QRectF& area, std::vector<Flow*>& flows, std::unordered_set<Flow*>& taken) const
+void FlowLabelPlacer::collectNear(const std::vector<QRectF>& areas, std::vector<Flow*>& flows,
+                                  std::unordered_set<Flow*>& taken) const
 {
+    if (areas.empty())
+        return;
+    // The few areas of one small edit mostly lie together (a box where it was and where it is,
+    // the flows at it): one look at the index over all of them finds each flow once, where a
+    // look per area would find the same flows again and again. Many areas, or areas spread over
+    // the model, are looked at one by one, so that each look stays near its area and each flow
+    // is held against one area at a time.
+    QRectF around;
+    qreal covered = 0;
+    for (const QRectF& area : areas) {
+        around |= area;
+        covered += area.width() * area.height();
+    }
+    const bool together = areas.size() <= 32 && around.width() * around.height() <= 4 * covered;
+    const std::vector<QRectF> looks = together ? std::vector<QRectF>{around} : areas;
+    // Flows already held against every area of the look.
+    std::unordered_set<const Flow*> seen;
     // A flow's item covers its route, so the index finds every flow whose reach meets the area.
     const qreal margin = MaximumReach + Gap + LargestCountedLabel;
-    const QRectF wide = area.adjusted(-margin, -margin, margin, margin);
-    for (QGraphicsItem* item : m_model->items(wide, Qt::IntersectsItemBoundingRect)) {
-        auto* flow = dynamic_cast<Flow*>(item);
-        // A flow whose description is hidden has nothing to place.
-        if (!flow || !flow->getDisplayText() || taken.count(flow) || !isPlaceable(flow)
-            || !reachOf(flow).intersects(area))
-            continue;
-        taken.insert(flow);
-        flows.push_back(flow);
+    for (const QRectF& look : looks) {
+        const QRectF wide = look.adjusted(-margin, -margin, margin, margin);
+        for (QGraphicsItem* item : m_model->items(wide, Qt::IntersectsItemBoundingRect)) {
+            auto* flow = dynamic_cast<Flow*>(item);
+            // A flow whose description is hidden has nothing to place.
+            if (!flow || !flow->getDisplayText() || taken.count(flow) || (together && !seen.insert(flow).second)
+                || !isPlaceable(flow))
+                continue;
+            const QRectF reach = reachOf(flow);
+            const auto meets = [&reach](const QRectF& area) { return reach.intersects(area); };
+            if (together ? std::any_of(areas.begin(), areas.end(), meets) : reach.intersects(look)) {
+                taken.insert(flow);
+                flows.push_back(flow);
+            }
+        }
     }
 }
 
@@ -172,8 +196,8 @@ void FlowLabelPlacer::placePending()
         // Every flow noted already (a model just read, an undo of deleting everything, the
         // last flow gone): nothing is left to find near the areas.
         const bool everyFlow = flows.size() == m_model->getFlows().size();
-        for (std::size_t i = 0; i < areas.size() && !everyFlow; ++i)
-            collectNear(areas[i], flows, taken);
+        if (!everyFlow)
+            collectNear(areas, flows, taken);
     }
     m_all = false;
     m_flows.clear();
