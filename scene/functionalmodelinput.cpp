@@ -332,14 +332,18 @@ void FunctionalModel::removeSelectedItems()
         targets.push_back({item, object, object != nullptr});
     }
 
-    // Flows routed again around the gaps may reach past the edge: the workspace grows once.
+    // The flows near each gap are routed again once, when every element has gone, not after each
+    // removal; routed again they may reach past the edge: the workspace grows once.
     holdWorkspaceGrowth();
+    beginBatch();
     for (const Target& target : targets) {
         if (target.guarded && target.guard.isNull())
             continue;
         update(target.item->sceneBoundingRect());
         removeGenericItem(target.item);
     }
+    endBatch();
+    settleFlows();
     releaseWorkspaceGrowth();
 }
 
