@@ -3,6 +3,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
+#include <vector>
+
 // What the benchmarks read off the process: its peak resident memory and elapsed times.
 namespace measures {
 
@@ -22,6 +25,13 @@ inline double peakMegabytes()
 inline double milliseconds(const QElapsedTimer& timer)
 {
     return timer.nsecsElapsed() / 1.0e6;
+}
+
+// The middle value (the upper one of an even count), 0 for none.
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace measures

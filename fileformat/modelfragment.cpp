@@ -159,9 +159,10 @@ QList<QGraphicsItem*> ModelFragment::pasteInto(FunctionalModel* model, QPointF o
     handler.setMessageSink([model](const QString&, const QString& text) { model->reportStatus(text); });
     model->holdWorkspaceGrowth();
     handler.parse(&buffer);
+    // Items read join the scene where they stand, without a move that would ask the workspace to
+    // grow: ask once for all of them.
+    model->growWorkspace();
     model->releaseWorkspaceGrowth();
-    // Items read join the scene where they stand, without a move that would grow the workspace.
-    model->resize();
 
     // What was read is what the lists gained at their ends.
     QList<QGraphicsItem*> added;

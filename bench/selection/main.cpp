@@ -28,6 +28,7 @@
 
 namespace {
 
+using measures::median;
 using measures::milliseconds;
 
 constexpr int Repeats = 20;
@@ -41,12 +42,6 @@ double timed(const std::function<void()>& action, QWidget* viewport)
     viewport->repaint();
     QApplication::processEvents();
     return milliseconds(timer);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 struct Figure {

@@ -1,9 +1,9 @@
 // bench_undo [--functions N]
 //   Generates a model of N functions (10,000 by default, 1.5 N flows) with bench_fileformat,
 //   opens it in a window offscreen and measures, each step as a user would cause it:
-//   the memory that 1,000 single function moves hold on the undo stack, the undo of deleting
-//   every element, and one autosave. Prints each figure beside its target and exits 1 when
-//   one is missed.
+//   the memory that 1,000 single function moves hold on the undo stack, one autosave, and the
+//   undo of deleting every element with its repaint (median of five rounds of deleting and
+//   undoing). Prints each figure beside its target and exits 1 when one is missed.
 #include "app/recoverystore.h"
 #include "bench/benchapplication.h"
 #include "bench/generatedwindow.h"
@@ -16,12 +16,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
 #include <cstdio>
 #include <malloc.h>
+#include <vector>
 
 namespace {
 
@@ -102,17 +104,32 @@ int main(int argc, char* argv[])
     if (QDir(RecoveryStore::folder()).entryList({QStringLiteral("*.velmora")}, QDir::Files).isEmpty())
         std::fprintf(stderr, "the autosave could not be written\n");
 
-    for (QGraphicsItem* item : model->items())
-        item->setSelected(true);
-    timer.start();
-    QKeyEvent del(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
-    QApplication::sendEvent(model, &del);
-    QApplication::processEvents();
-    std::printf("%-44s %10.1f ms\n", "delete every element", milliseconds(timer));
-    timer.start();
-    stack->undo();
-    QApplication::processEvents();
-    met &= report("undo of deleting every element", milliseconds(timer), "ms", 200);
+    // Deleting everything and undoing it, five times over; the median of each.
+    constexpr int Rounds = 5;
+    std::vector<double> deleting, undoing;
+    QWidget* viewport = window->findChild<QGraphicsView*>()->viewport();
+    for (int round = 0; round < Rounds; ++round) {
+        for (QGraphicsItem* item : model->items())
+            item->setSelected(true);
+        QApplication::processEvents();
+        timer.start();
+        QKeyEvent del(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(model, &del);
+        viewport->repaint();
+        QApplication::processEvents();
+        deleting.push_back(milliseconds(timer));
+        timer.start();
+        stack->undo();
+        viewport->repaint();
+        QApplication::processEvents();
+        undoing.push_back(milliseconds(timer));
+    }
+    std::printf("%-44s %10.1f ms\n", "delete every element (median)", measures::median(deleting));
+    std::printf("undo rounds, ms:");
+    for (double undo : undoing)
+        std::printf(" %.1f", undo);
+    std::printf("\n");
+    met &= report("undo of deleting every element (median)", measures::median(undoing), "ms", 200);
     std::printf("functions after the undo: %d\n", int(model->getFunctions().size()));
 
     window->setModified(false);
