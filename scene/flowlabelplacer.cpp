@@ -164,40 +164,44 @@ void FlowLabelPlacer::placePending()
     if (!hasPending() || m_model->currentBatch() != 0)
         return;
     std::vector<Flow*> flows;
-    std::unordered_set<Flow*> taken;
     if (m_all) {
         for (Flow* flow : m_model->flowItems()) {
             flow->refreshDescription();
-            if (isPlaceable(flow) && taken.insert(flow).second)
+            if (isPlaceable(flow))
                 flows.push_back(flow);
         }
         for (Function* function : m_model->functionItems())
             m_knownBoxes[function] = function->sceneBoundingRect();
     } else {
-        std::vector<QRectF> areas = std::move(m_areas);
         for (const auto& [key, flow] : m_flows) {
             if (!flow)
                 continue;
             flow->refreshDescription();
-            if (isPlaceable(flow)) {
-                areas.push_back(reachOf(flow));
-                if (taken.insert(flow).second)
-                    flows.push_back(flow);
-            }
+            if (isPlaceable(flow))
+                flows.push_back(flow);
         }
+        std::vector<QRectF> boxes;
         for (const auto& [key, function] : m_functions) {
             // One deleted since left its place among the areas when it was noted.
             if (!function || (!function->isRegistered() && !m_model->isDetached(function)))
                 continue;
             const QRectF box = function->sceneBoundingRect();
-            areas.push_back(box);
+            boxes.push_back(box);
             m_knownBoxes[function] = box;
         }
         // Every flow noted already (a model just read, an undo of deleting everything, the
         // last flow gone): nothing is left to find near the areas.
-        const bool everyFlow = flows.size() == m_model->getFlows().size();
-        if (!everyFlow)
+        if (flows.size() != m_model->getFlows().size()) {
+            std::vector<QRectF> areas = std::move(m_areas);
+            for (const Flow* flow : flows)
+                areas.push_back(reachOf(flow));
+            areas.insert(areas.end(), boxes.begin(), boxes.end());
+            std::unordered_set<Flow*> taken(flows.begin(), flows.end());
+            const std::size_t noted = flows.size();
             collectNear(areas, flows, taken);
+            for (std::size_t i = noted; i < flows.size(); ++i)
+                flows[i]->refreshDescription();
+        }
     }
     m_all = false;
     m_flows.clear();
@@ -206,7 +210,6 @@ void FlowLabelPlacer::placePending()
 
     std::vector<Flow*> toPlace;
     for (Flow* flow : flows) {
-        flow->refreshDescription();
         const QGraphicsTextItem* text = flow->getTextItem();
         if (!text || !text->isVisible() || text->toPlainText().isEmpty() || flow->hasStoredTextPosition())
             flow->placeText();

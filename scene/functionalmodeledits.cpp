@@ -159,7 +159,12 @@ void FunctionalModel::applyRecord(const libQuend::ChangeRecord& record, bool aft
     // workspace holds them: it grows once, if one of them needs it.
     holdWorkspaceGrowth();
     syncRecordedItems(record);
-    noteLabelsTouchedBy(record);
+    // Noted flows and functions are measured where they stand when placed; a text box is an
+    // area, noted again where it stands now.
+    for (libQuend::TextBox* element : record.textBoxes()) {
+        if (auto* box = dynamic_cast<TextBox*>(element))
+            m_labelPlacer->noteArea(box->sceneBoundingRect());
+    }
     // Growing ends an edit of its own, which places what was noted: once, for all of it.
     releaseWorkspaceGrowth();
     setSceneRect(0, 0, std::max(qreal(getWidth()), qreal(1)), std::max(qreal(getHeight()), qreal(1)));

@@ -532,9 +532,11 @@ void FunctionalModel::flowEndsChanged(Flow* flow)
 void FunctionalModel::findPlaces()
 {
     m_functionPlaces.clear();
+    m_functionPlaces.reserve(m_functions.size());
     for (auto place = m_functions.begin(); place != m_functions.end(); ++place)
         m_functionPlaces[*place] = place;
     m_flowPlaces.clear();
+    m_flowPlaces.reserve(m_flows.size());
     for (auto place = m_flows.begin(); place != m_flows.end(); ++place)
         m_flowPlaces[*place] = place;
 }
@@ -545,7 +547,8 @@ void FunctionalModel::flowDestroyed(Flow* flow, Function* previous, Function* ne
         return;
     SettleHold hold(*this);
     m_pendingSet.erase(flow);
-    m_router->forget(flow);
+    if (!isDetached(flow))
+        m_router->forget(flow);
     if (const auto place = m_flowPlaces.find(flow); place != m_flowPlaces.end()) {
         m_flows.erase(place->second);
         m_flowPlaces.erase(place);

@@ -36,6 +36,7 @@ std::vector<T*> toVector(const std::list<T*>& list)
 void FunctionalModel::startRecording(ChangeRecord* record)
 {
     m_recording = record;
+    m_router->markReads();
 }
 
 bool FunctionalModel::recordingOpen()
@@ -255,19 +256,31 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
             m_detached.insert(function);
         }
     }
+    // What a route read is what its polyline needed, as long as nothing else fixes the polyline.
+    const auto boxBound = [](const Flow* flow) {
+        return !flow->m_manualAdjust && !flow->m_polylineGiven && flow->m_points.size() >= 2;
+    };
     for (Flow* flow : record.m_flowOrder) {
         const auto& entry = record.m_flows.at(flow);
         const auto& g = after ? entry.after : entry.before;
         flowGeometryAboutToChange(flow);
+        if (!g.registered) {
+            // Leaving the model: what its route read sleeps, for the step that brings it back.
+            if (boxBound(flow))
+                m_router->sleep(flow, flow->m_points);
+            else
+                m_router->forget(flow);
+        }
         ChangeRecord::apply(g, *flow);
         if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore)
             ChangeRecord::apply(*p, *flow);
-        m_router->forget(flow);
         m_pendingSet.erase(flow);
         if (g.registered) {
             m_detached.erase(flow);
-            if (flow->m_routeValid && !flow->m_manualAdjust && !flow->m_polylineGiven && flow->m_points.size() >= 2)
-                m_router->watch(flow, flow->m_points);
+            if (flow->m_routeValid && boxBound(flow))
+                m_router->wake(flow, flow->m_points);
+            else
+                m_router->forget(flow);
         } else {
             m_detached.insert(flow);
         }
@@ -299,6 +312,7 @@ bool FunctionalModel::isDetached(const FunctionalModelItem* element) const
 void FunctionalModel::renumberFunctions()
 {
     m_order.clear();
+    m_order.reserve(m_functions.size());
     m_nextOrder = 0;
     for (const Function* function : m_functions)
         m_order[function] = m_nextOrder++;
@@ -330,9 +344,24 @@ void FunctionalModel::detachFlow(Flow* flow)
     flow->m_previous = flow->m_next = nullptr;
     if (flow->m_registered)
         noteFlowList();
+    // Kept for the history: an undo that brings the flow back with the polyline its route read
+    // for finds what it read still in place (flowDestroyed leaves a detached flow's reads
+    // alone). A route not searched again since the edit began still reads for the polyline it
+    // had then, however the spreading of its channel has moved it since.
+    m_detached.insert(flow);
+    if (!flow->m_manualAdjust && !flow->m_polylineGiven && flow->m_points.size() >= 2) {
+        const std::vector<Point>* readFor = &flow->m_points;
+        if (m_recording && !m_router->readSinceMark(flow)) {
+            const auto noted = m_recording->m_flows.find(flow);
+            if (noted != m_recording->m_flows.end())
+                readFor = &noted->second.before.points;
+        }
+        m_router->sleep(flow, *readFor);
+    } else {
+        m_router->forget(flow);
+    }
     flowDestroyed(flow, previous, next);
     flow->m_registered = false;
-    m_detached.insert(flow);
 }
 
 void FunctionalModel::addTextBox(TextBox* box)

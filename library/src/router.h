@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <unordered_map>
 #include <vector>
 
 namespace libQuend {
@@ -79,6 +80,19 @@ public:
     /// For a route kept from elsewhere (a stored polyline): records it as having read the
     /// area its own search would cover around the polyline.
     void watch(const void* route, const std::vector<Point>& polyline);
+    /// A route whose flow leaves the model but may come back (undo): what it read stays, hidden
+    /// from readersOf, together with the polyline it read for. Drops it like forget when too
+    /// many routes sleep already.
+    void sleep(const void* route, const std::vector<Point>& polyline);
+    /// The flow is back with this polyline: the route is awake again at no cost when it sleeps
+    /// with the same polyline, else watched anew.
+    void wake(const void* route, const std::vector<Point>& polyline);
+    /// Marks the present; readSinceMark tells whether a route read anew after it (an edit
+    /// marks its start, so a route that did not still reads for its polyline of then).
+    void markReads() { m_readMark = m_grid.readSerial(); }
+    bool readSinceMark(const void* route) const { return m_grid.readSerialOf(route) > m_readMark; }
+    /// Most routes kept asleep; each holds its tiles, so their number is bounded.
+    static constexpr std::size_t MaxAsleep = 20000;
     /// Appends every route that read a tile under the area; each once.
     void readersOf(const Rect& area, std::vector<const void*>& out);
 
@@ -100,6 +114,8 @@ private:
     TileReader m_reader;
     RouteSearch m_search;
     RouteNudger m_nudger;
+    std::unordered_map<const void*, std::vector<Point>> m_asleep;
+    std::uint64_t m_readMark = 0;
     std::uint64_t m_routeCount = 0;
 };
 

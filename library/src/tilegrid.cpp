@@ -219,6 +219,11 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhe
         for (Key key : added)
             tileAt(key).readers.push_back(id);
         reader.tiles = std::move(tiles);
+        reader.serial = ++m_readSerial;
+        if (reader.asleep) {
+            reader.asleep = false;
+            --m_asleepCount;
+        }
         return;
     }
     forgetReads(route);
@@ -233,6 +238,7 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhe
     m_readerIds.emplace(route, id);
     Reader& reader = m_readers[static_cast<std::size_t>(id)];
     reader.owner = route;
+    reader.serial = ++m_readSerial;
     reader.everywhere = everywhere;
     if (everywhere) {
         m_everywhere.push_back(id);
@@ -241,6 +247,31 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhe
     for (Key key : tiles)
         tileAt(key).readers.push_back(id);
     reader.tiles = std::move(tiles);
+}
+
+bool TileGrid::setAsleep(const void* route, bool asleep)
+{
+    const auto found = m_readerIds.find(route);
+    if (found == m_readerIds.end())
+        return false;
+    Reader& reader = m_readers[static_cast<std::size_t>(found->second)];
+    if (reader.asleep != asleep) {
+        reader.asleep = asleep;
+        asleep ? ++m_asleepCount : --m_asleepCount;
+    }
+    return true;
+}
+
+std::uint64_t TileGrid::readSerialOf(const void* route) const
+{
+    const auto found = m_readerIds.find(route);
+    return found == m_readerIds.end() ? 0 : m_readers[static_cast<std::size_t>(found->second)].serial;
+}
+
+bool TileGrid::isReader(const void* route) const
+{
+    const auto found = m_readerIds.find(route);
+    return found != m_readerIds.end() && !m_readers[static_cast<std::size_t>(found->second)].asleep;
 }
 
 void TileGrid::forgetReads(const void* route)
@@ -252,6 +283,8 @@ void TileGrid::forgetReads(const void* route)
     Reader& reader = m_readers[static_cast<std::size_t>(id)];
     if (reader.everywhere)
         eraseValue(m_everywhere, id);
+    if (reader.asleep)
+        --m_asleepCount;
     for (Key key : reader.tiles) {
         if (Tile* t = findTile(key)) {
             eraseValue(t->readers, id);
@@ -266,8 +299,10 @@ void TileGrid::forgetReads(const void* route)
 void TileGrid::collectReaders(const Rect& area, std::vector<const void*>& out)
 {
     if (isHuge(area) || !std::isfinite(area.x + area.y + area.width + area.height)) {
-        for (const auto& entry : m_readerIds)
-            out.push_back(entry.first);
+        for (const auto& entry : m_readerIds) {
+            if (!m_readers[static_cast<std::size_t>(entry.second)].asleep)
+                out.push_back(entry.first);
+        }
         return;
     }
     if (++m_mark == 0) {
@@ -275,15 +310,17 @@ void TileGrid::collectReaders(const Rect& area, std::vector<const void*>& out)
             r.mark = 0;
         m_mark = 1;
     }
-    for (int id : m_everywhere)
-        out.push_back(m_readers[static_cast<std::size_t>(id)].owner);
+    for (int id : m_everywhere) {
+        if (!m_readers[static_cast<std::size_t>(id)].asleep)
+            out.push_back(m_readers[static_cast<std::size_t>(id)].owner);
+    }
     forEachTile(area, [&](Key key) {
         const Tile* t = findTile(key);
         if (!t)
             return;
         for (int id : t->readers) {
             Reader& reader = m_readers[static_cast<std::size_t>(id)];
-            if (reader.mark == m_mark)
+            if (reader.mark == m_mark || reader.asleep)
                 continue;
             reader.mark = m_mark;
             out.push_back(reader.owner);
@@ -308,7 +345,7 @@ void TileGrid::dump(std::ostream& out, float width, float height) const
     const int shownColumns = std::min(columns, MaxDumpTiles), shownRows = std::min(rows, MaxDumpTiles);
     out << "router tiles of " << TileSize << " units: columns " << tx0 << ".." << tx0 + columns - 1
         << ", rows " << ty0 << ".." << ty0 + rows - 1 << "; " << m_boxIds.size() << " boxes ("
-        << m_huge.size() << " too big for tiles), " << m_readerIds.size() << " routes\n";
+        << m_huge.size() << " too big for tiles), " << m_readerIds.size() - asleepCount() << " routes\n";
     if (shownColumns < columns || shownRows < rows)
         out << "showing the first " << shownColumns << " columns and " << shownRows << " rows\n";
     out << "'#' box, '.' free and read by no route, '1'-'9' free and read by that many routes, "
@@ -320,12 +357,15 @@ void TileGrid::dump(std::ostream& out, float width, float height) const
             if (!t)
                 continue;
             char& ch = line[static_cast<std::size_t>(c)];
+            const auto awake = std::count_if(t->readers.begin(), t->readers.end(), [this](int id) {
+                return !m_readers[static_cast<std::size_t>(id)].asleep;
+            });
             if (!t->boxes.empty())
                 ch = '#';
-            else if (t->readers.size() >= 10)
+            else if (awake >= 10)
                 ch = '*';
-            else if (!t->readers.empty())
-                ch = static_cast<char>('0' + t->readers.size());
+            else if (awake > 0)
+                ch = static_cast<char>('0' + awake);
         }
         out << line << '\n';
     }

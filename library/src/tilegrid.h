@@ -69,8 +69,15 @@ public:
     /// Replaces what a route read: the tiles (any order, repeats allowed), or everything.
     void setReads(const void* route, std::vector<Key> tiles, bool everywhere = false);
     void forgetReads(const void* route);
-    bool isReader(const void* route) const { return m_readerIds.count(route) != 0; }
+    /// An asleep route keeps its tiles but no query finds it, so waking it costs nothing;
+    /// setReads wakes it too. False when the route reads nothing.
+    bool setAsleep(const void* route, bool asleep);
+    bool isReader(const void* route) const;
+    /// Grows with every setReads; a route's own is the value its last setReads gave it.
+    std::uint64_t readSerial() const { return m_readSerial; }
+    std::uint64_t readSerialOf(const void* route) const;
     std::size_t readerCount() const { return m_readerIds.size(); }
+    std::size_t asleepCount() const { return m_asleepCount; }
 
     /// Every route that read a tile touching the area (all routes for an area beyond the
     /// tiles' reach); each once, appended to out.
@@ -93,7 +100,9 @@ private:
         const void* owner = nullptr;
         std::vector<Key> tiles;
         std::uint32_t mark = 0;
+        std::uint64_t serial = 0;
         bool everywhere = false;
+        bool asleep = false;
     };
 
     static bool isHuge(const Rect& rect);
@@ -121,6 +130,8 @@ private:
     std::unordered_map<const void*, int> m_readerIds;
     std::vector<int> m_everywhere;
     std::uint32_t m_mark = 0;
+    std::size_t m_asleepCount = 0;
+    std::uint64_t m_readSerial = 0;
 };
 
 } // namespace libQuend

@@ -1,3 +1,4 @@
+#include <libQuend/changerecord.h>
 #include <libQuend/flow.h>
 #include <libQuend/function.h>
 #include <libQuend/functionalmodel.h>
@@ -604,6 +605,39 @@ TEST(Router, StoredRouteKeptOnLoadingIsRoutedAgainWhenABoxLandsOnIt)
     const Point& bend = stored[1];
     ASSERT_TRUE(loaded.moveFunction(other, Point(bend.getX() - 40, (stored[1].getY() + stored[2].getY()) / 2)));
     EXPECT_TRUE(isGoodRoute(*flow, {la, lb, other}));
+}
+
+TEST(Router, RemovedFlowIsNeverRoutedAndComesBackByUndoStillFollowingTheBoxes)
+{
+    Model model;
+    Function* a = model.addFunction(Point(40, 40));
+    Function* b = model.addFunction(Point(400, 240));
+    Function* other = model.addFunction(Point(40, 600));
+    Flow* flow = model.addFlow(Energy, a, b);
+    const std::vector<Point> route = flow->getPoints();
+    const Point& bend = route[1];
+    const Point across(bend.getX() - 40, (route[1].getY() + route[2].getY()) / 2);
+
+    ChangeRecord removal;
+    model.startRecording(&removal);
+    model.removeFlow(flow);
+    model.stopRecording();
+    ASSERT_TRUE(model.isDetached(flow));
+
+    // While it is out of the model, no box change may reach it.
+    const auto count = model.getRouteCount();
+    ASSERT_TRUE(model.moveFunction(other, across));
+    ASSERT_TRUE(model.moveFunction(other, Point(40, 600)));
+    EXPECT_EQ(model.getRouteCount(), count);
+    EXPECT_EQ(flow->getPoints(), route);
+
+    // Back by undo, with its route as it was, and again rerouted when a box lands on it.
+    model.restore(removal, false);
+    ASSERT_FALSE(model.isDetached(flow));
+    EXPECT_EQ(flow->getPoints(), route);
+    ASSERT_TRUE(model.moveFunction(other, across));
+    EXPECT_GT(model.getRouteCount(), count);
+    EXPECT_TRUE(isGoodRoute(*flow, {a, b, other}));
 }
 
 TEST(Router, AbsurdEndsStillGiveAnOrthogonalRouteAtOnce)
