@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -60,6 +61,66 @@ QRectF reachOf(const Flow* flow)
     const qreal margin = FlowLabelPlacer::MaximumReach + FlowLabelPlacer::Gap + extent;
     return line.boundingRect().adjusted(-margin, -margin, margin, margin);
 }
+
+// Many areas bucketed by cells of the plane, so that telling whether a rectangle meets one of
+// them looks only at the areas in the cells it covers.
+class AreaGrid
+{
+public:
+    explicit AreaGrid(const std::vector<QRectF>& areas)
+        : m_areas(areas)
+    {
+        for (int i = 0; i < int(areas.size()); ++i) {
+            const QRectF& area = areas[std::size_t(i)];
+            if (cellsOf(area) > MaxCellsPerArea) {
+                m_wide.push_back(i);
+                continue;
+            }
+            forEachCell(area, [&](qint64 key) { m_cells[key].push_back(i); });
+        }
+    }
+
+    bool meets(const QRectF& rect) const
+    {
+        const auto meetsArea = [&](int i) { return m_areas[std::size_t(i)].intersects(rect); };
+        if (std::any_of(m_wide.begin(), m_wide.end(), meetsArea))
+            return true;
+        if (cellsOf(rect) > MaxCellsPerArea)
+            return std::any_of(m_areas.begin(), m_areas.end(), [&](const QRectF& area) { return area.intersects(rect); });
+        bool met = false;
+        forEachCell(rect, [&](qint64 key) {
+            if (met)
+                return;
+            const auto cell = m_cells.find(key);
+            met = cell != m_cells.end() && std::any_of(cell->second.begin(), cell->second.end(), meetsArea);
+        });
+        return met;
+    }
+
+private:
+    static constexpr qreal CellSize = 512;
+    static constexpr qint64 MaxCellsPerArea = 64;
+
+    static int cellOf(qreal v)
+    {
+        return v == v ? int(std::floor(std::clamp(v, qreal(-1e9), qreal(1e9)) / CellSize)) : 0;
+    }
+    static qint64 cellsOf(const QRectF& r)
+    {
+        return (qint64(cellOf(r.right())) - cellOf(r.left()) + 1) * (qint64(cellOf(r.bottom())) - cellOf(r.top()) + 1);
+    }
+    template <typename Visit>
+    static void forEachCell(const QRectF& r, Visit visit)
+    {
+        for (int y = cellOf(r.top()); y <= cellOf(r.bottom()); ++y)
+            for (int x = cellOf(r.left()); x <= cellOf(r.right()); ++x)
+                visit((qint64(x) << 32) ^ qint64(quint32(y)));
+    }
+
+    const std::vector<QRectF>& m_areas;
+    std::unordered_map<qint64, std::vector<int>> m_cells;
+    std::vector<int> m_wide;
+};
 
 } // namespace
 
@@ -126,9 +187,10 @@ void FlowLabelPlacer::collectNear(const std::vector<QRectF>& areas, std::vector<
         return;
     // The few areas of one small edit mostly lie together (a box where it was and where it is,
     // the flows at it): one look at the index over all of them finds each flow once, where a
-    // look per area would find the same flows again and again. Many areas, or areas spread over
-    // the model, are looked at one by one, so that each look stays near its area and each flow
-    // is held against one area at a time.
+    // look per area would find the same flows again and again. A few areas spread over the
+    // model are looked at one by one, so that each look stays near its area; many areas (a
+    // large deletion) would have the index find and sort the same flows again and again, and
+    // one pass over the flows, each held against the areas near it, costs less.
     QRectF around;
     qreal covered = 0;
     for (const QRectF& area : areas) {
@@ -136,6 +198,16 @@ void FlowLabelPlacer::collectNear(const std::vector<QRectF>& areas, std::vector<
         covered += area.width() * area.height();
     }
     const bool together = areas.size() <= 32 && around.width() * around.height() <= 4 * covered;
+    if (areas.size() > 32) {
+        const AreaGrid grid(areas);
+        for (Flow* flow : m_model->flowItems()) {
+            if (flow->getDisplayText() && !taken.count(flow) && isPlaceable(flow) && grid.meets(reachOf(flow))) {
+                taken.insert(flow);
+                flows.push_back(flow);
+            }
+        }
+        return;
+    }
     const std::vector<QRectF> looks = together ? std::vector<QRectF>{around} : areas;
     // Flows already held against every area of the look.
     std::unordered_set<const Flow*> seen;

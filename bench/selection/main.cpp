@@ -1,11 +1,12 @@
-// bench_selection [--functions N]...
+// bench_selection [--functions N]... [--step NAME]...
 //   For each N (2,500, 10,000 and 40,000 by default; 1.5 N flows each) generates a model with
 //   bench_fileformat, opens it in a window offscreen and times, each as one user action with
 //   its repaint (median of 20, undo of each after it): select all and Delete, deleting 1,000
 //   selected functions, a rubber band over everything, one arrow-key nudge of everything, one
 //   pointer step dragging everything, one step dragging a single function, pasting 1,000
 //   functions. Prints each figure beside its target, the growth per element from the middle
-//   size to the largest, and exits 1 when a target is missed.
+//   size to the largest, and exits 1 when a target is missed. With --step, only the steps so
+//   named are timed (to profile one).
 #include "bench/benchapplication.h"
 #include "bench/generatedwindow.h"
 #include "bench/measures.h"
@@ -65,7 +66,8 @@ void sendMouse(QWidget* viewport, QEvent::Type type, QPoint at, Qt::MouseButton 
 class Bench
 {
 public:
-    Bench(VelmoraWindow* window) : m_window(window), m_model(window->getModel()), m_stack(window->undoStack())
+    Bench(VelmoraWindow* window, QStringList steps)
+        : m_window(window), m_model(window->getModel()), m_stack(window->undoStack()), m_steps(std::move(steps))
     {
         m_canvas = window->findChild<Canvas*>();
         m_viewport = m_canvas->viewport();
@@ -74,9 +76,12 @@ public:
     // Each of Repeats rounds does the action and takes it back with undo. An action that times
     // its own step (a pointer move inside a press and a release) returns it; others return a
     // negative number and are timed whole.
-    Figure measure(const std::function<void()>& prepare, const std::function<double()>& action)
+    void measure(std::map<std::string, Figure>& figures, const char* name, const std::function<void()>& prepare,
+                 const std::function<double()>& action)
     {
         std::vector<double> doing, undoing;
+        if (!m_steps.isEmpty() && !m_steps.contains(QString::fromUtf8(name)))
+            return;
         for (int i = 0; i < Repeats; ++i) {
             prepare();
             QApplication::processEvents();
@@ -88,7 +93,7 @@ public:
             if (m_stack->index() > entries)
                 undoing.push_back(timed([this] { m_stack->undo(); }, m_viewport));
         }
-        return {median(doing), median(undoing)};
+        figures[name] = {median(doing), median(undoing)};
     }
 
     void selectAll()
@@ -116,8 +121,8 @@ public:
             sendKey(m_model, QEvent::KeyRelease, code);
             return -1.0;
         };
-        figures["select all + Delete"] = measure([this] { selectAll(); }, [&] { return key(Qt::Key_Delete); });
-        figures["delete 1,000 functions"] = measure([this] { selectFunctions(1000); }, [&] { return key(Qt::Key_Delete); });
+        measure(figures, "select all + Delete", [this] { selectAll(); }, [&] { return key(Qt::Key_Delete); });
+        measure(figures, "delete 1,000 functions", [this] { selectFunctions(1000); }, [&] { return key(Qt::Key_Delete); });
         // The view shows everything, so that one band covers the whole model.
         m_canvas->fitInView(m_model->itemsBoundingRect(), Qt::KeepAspectRatio);
         // The band starts on empty canvas (a press on an item would drag it) and ends at the
@@ -126,7 +131,7 @@ public:
         while (m_canvas->itemAt(corner) && corner.y() < viewport->height() / 2)
             corner += QPoint(1, 1);
         const QPoint far(viewport->width() - 2, viewport->height() - 2);
-        figures["rubber band over everything"] = measure([this] { m_model->clearSelection(); }, [&] {
+        measure(figures, "rubber band over everything", [this] { m_model->clearSelection(); }, [&] {
             sendMouse(viewport, QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
             sendMouse(viewport, QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton);
             sendMouse(viewport, QEvent::MouseButtonRelease, far, Qt::LeftButton, Qt::NoButton);
@@ -134,7 +139,7 @@ public:
         });
         m_canvas->resetTransform();
         m_canvas->centerOn(0, 0);
-        figures["nudge of everything"] = measure([this] { selectAll(); }, [&] { return key(Qt::Key_Right); });
+        measure(figures, "nudge of everything", [this] { selectAll(); }, [&] { return key(Qt::Key_Right); });
 
         // Drags: the press and the release are not the step; the figure is one pointer move.
         Function* first = m_model->functionItems().first();
@@ -149,14 +154,14 @@ public:
             sendMouse(viewport, QEvent::MouseButtonRelease, grab + QPoint(20, 0), Qt::LeftButton, Qt::NoButton);
             return taken;
         };
-        figures["drag step of everything"] = measure([this] { selectAll(); }, dragStep);
-        figures["drag step of one function"] = measure([this] { m_model->clearSelection(); }, dragStep);
+        measure(figures, "drag step of everything", [this] { selectAll(); }, dragStep);
+        measure(figures, "drag step of one function", [this] { m_model->clearSelection(); }, dragStep);
 
         // 1,000 functions and the flows among them, pasted.
         selectFunctions(1000);
         action(tr("Copy"))->trigger();
         QAction* paste = action(tr("Paste"));
-        figures["paste of 1,000 functions"] = measure([this] { m_model->clearSelection(); }, [&] {
+        measure(figures, "paste of 1,000 functions", [this] { m_model->clearSelection(); }, [&] {
             paste->trigger();
             return -1.0;
         });
@@ -178,6 +183,7 @@ private:
     QUndoStack* m_stack;
     Canvas* m_canvas = nullptr;
     QWidget* m_viewport = nullptr;
+    QStringList m_steps;
 };
 
 const std::vector<std::pair<std::string, double>> targets = {
@@ -191,10 +197,14 @@ int main(int argc, char* argv[])
 {
     BenchApplication app(argc, argv);
     std::vector<int> sizes;
+    QStringList steps;
     const QStringList arguments = app.arguments();
-    for (int i = 1; i + 1 < arguments.size(); i += 2)
+    for (int i = 1; i + 1 < arguments.size(); i += 2) {
         if (arguments[i] == QLatin1String("--functions"))
             sizes.push_back(arguments[i + 1].toInt());
+        else if (arguments[i] == QLatin1String("--step"))
+            steps.append(arguments[i + 1]);
+    }
     if (sizes.empty())
         sizes = {2500, 10000, 40000};
 
@@ -209,9 +219,11 @@ int main(int argc, char* argv[])
         FunctionalModel* model = window->getModel();
         std::printf("\nmodel: %d functions, %d flows (median of %d, ms)\n", int(model->getFunctions().size()),
                     int(model->getFlows().size()), Repeats);
-        Bench bench(window);
+        Bench bench(window, steps);
         all[functions] = bench.run();
         for (const auto& [name, target] : targets) {
+            if (!all[functions].count(name))
+                continue;
             const Figure& figure = all[functions][name];
             const bool undoMet = figure.undoing < 2 * std::max(figure.doing, 1.0);
             const bool judged = functions == 10000;
@@ -230,6 +242,8 @@ int main(int argc, char* argv[])
         std::printf("\ngrowth per element from %d to %d functions (1.0 is linear)\n", middle, largest);
         for (const auto& [name, target] : targets) {
             (void)target;
+            if (!all[middle].count(name) || !all[largest].count(name))
+                continue;
             const double perMiddle = all[middle][name].doing / middle;
             const double perLargest = all[largest][name].doing / largest;
             std::printf("  %-30s x%.2f\n", name.c_str(), perMiddle > 0 ? perLargest / perMiddle : 0.0);

@@ -86,7 +86,6 @@ void Router::removeBox(const void* box)
 std::vector<Point> Router::route(const void* route, Point start, Point end)
 {
     ++m_routeCount;
-    m_asleep.erase(route);
     m_reader.begin();
     m_sliding = false;
     std::vector<Point> path = compute(start, end);
@@ -99,7 +98,6 @@ std::vector<Point> Router::route(const void* route, Point start, Point end)
 
 void Router::forget(const void* route)
 {
-    m_asleep.erase(route);
     m_grid.forgetReads(route);
     m_nudger.remove(route);
 }
@@ -107,27 +105,15 @@ void Router::forget(const void* route)
 void Router::sleep(const void* route, const std::vector<Point>& polyline)
 {
     m_nudger.remove(route);
-    // Asleep already: its tiles are still those of the polyline it went to sleep with.
-    if (m_asleep.count(route))
-        return;
-    if (m_asleep.size() >= MaxAsleep) {
-        for (const auto& [owner, path] : m_asleep)
-            m_grid.forgetReads(owner);
-        m_asleep.clear();
-    }
-    if (m_grid.setAsleep(route, true))
-        m_asleep[route] = polyline;
+    if (m_grid.asleepCount() >= MaxAsleep)
+        m_grid.forgetAsleep();
+    m_grid.sleep(route, polyline);
 }
 
 void Router::wake(const void* route, const std::vector<Point>& polyline)
 {
-    const auto found = m_asleep.find(route);
-    if (found != m_asleep.end() && found->second == polyline) {
-        m_asleep.erase(found);
-        m_grid.setAsleep(route, false);
-        return;
-    }
-    watch(route, polyline);
+    if (!m_grid.wake(route, polyline))
+        watch(route, polyline);
 }
 
 bool Router::isReader(const void* route) const
@@ -137,7 +123,6 @@ bool Router::isReader(const void* route) const
 
 void Router::watch(const void* route, const std::vector<Point>& polyline)
 {
-    m_asleep.erase(route);
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
     bool any = false;
     for (const Point& p : polyline) {

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <ostream>
-#include <unordered_map>
 #include <vector>
 
 namespace libQuend {
@@ -114,7 +113,6 @@ private:
     TileReader m_reader;
     RouteSearch m_search;
     RouteNudger m_nudger;
-    std::unordered_map<const void*, std::vector<Point>> m_asleep;
     std::uint64_t m_readMark = 0;
     std::uint64_t m_routeCount = 0;
 };

@@ -222,6 +222,7 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhe
         reader.serial = ++m_readSerial;
         if (reader.asleep) {
             reader.asleep = false;
+            reader.asleepFor.clear();
             --m_asleepCount;
         }
         return;
@@ -249,17 +250,43 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhe
     reader.tiles = std::move(tiles);
 }
 
-bool TileGrid::setAsleep(const void* route, bool asleep)
+bool TileGrid::sleep(const void* route, const std::vector<Point>& polyline)
 {
     const auto found = m_readerIds.find(route);
     if (found == m_readerIds.end())
         return false;
     Reader& reader = m_readers[static_cast<std::size_t>(found->second)];
-    if (reader.asleep != asleep) {
-        reader.asleep = asleep;
-        asleep ? ++m_asleepCount : --m_asleepCount;
+    if (!reader.asleep) {
+        reader.asleep = true;
+        reader.asleepFor = polyline;
+        ++m_asleepCount;
     }
     return true;
+}
+
+bool TileGrid::wake(const void* route, const std::vector<Point>& polyline)
+{
+    const auto found = m_readerIds.find(route);
+    if (found == m_readerIds.end())
+        return false;
+    Reader& reader = m_readers[static_cast<std::size_t>(found->second)];
+    if (!reader.asleep || reader.asleepFor != polyline)
+        return false;
+    reader.asleep = false;
+    reader.asleepFor.clear();
+    --m_asleepCount;
+    return true;
+}
+
+void TileGrid::forgetAsleep()
+{
+    std::vector<const void*> asleep;
+    for (const Reader& reader : m_readers) {
+        if (reader.asleep)
+            asleep.push_back(reader.owner);
+    }
+    for (const void* route : asleep)
+        forgetReads(route);
 }
 
 std::uint64_t TileGrid::readSerialOf(const void* route) const

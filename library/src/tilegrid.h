@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libQuend/point.h"
 #include "libQuend/rect.h"
 
 #include <cstdint>
@@ -69,9 +70,13 @@ public:
     /// Replaces what a route read: the tiles (any order, repeats allowed), or everything.
     void setReads(const void* route, std::vector<Key> tiles, bool everywhere = false);
     void forgetReads(const void* route);
-    /// An asleep route keeps its tiles but no query finds it, so waking it costs nothing;
-    /// setReads wakes it too. False when the route reads nothing.
-    bool setAsleep(const void* route, bool asleep);
+    /// An asleep route keeps its tiles, and the polyline they were read for, but no query
+    /// finds it. False when the route reads nothing; one asleep already keeps its polyline.
+    bool sleep(const void* route, const std::vector<Point>& polyline);
+    /// Wakes the route when it sleeps with this polyline; false otherwise (setReads wakes it).
+    bool wake(const void* route, const std::vector<Point>& polyline);
+    /// Forgets every asleep route.
+    void forgetAsleep();
     bool isReader(const void* route) const;
     /// Grows with every setReads; a route's own is the value its last setReads gave it.
     std::uint64_t readSerial() const { return m_readSerial; }
@@ -103,6 +108,7 @@ private:
         std::uint64_t serial = 0;
         bool everywhere = false;
         bool asleep = false;
+        std::vector<Point> asleepFor;
     };
 
     static bool isHuge(const Rect& rect);

@@ -139,6 +139,51 @@ private slots:
         QCOMPARE(flow->getTextPosition(), libQuend::Point(0, 0));
     }
 
+    // However many boxes one edit takes away, and however spread, the descriptions they had
+    // pushed aside come back to their own spots (a few areas together, a few spread, many).
+    void descriptionsComeBackWhenTheBoxesThatPushedThemGo_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one box") << 1;
+        QTest::newRow("a few boxes far apart") << 5;
+        QTest::newRow("many boxes far apart") << 40;
+    }
+
+    void descriptionsComeBackWhenTheBoxesThatPushedThemGo()
+    {
+        QFETCH(int, count);
+        scenetest::RecordingWindow window;
+        FunctionalModel* model = window.model;
+        model->resize(QSizeF(1000.0 * count, 600));
+        std::vector<Flow*> flows;
+        for (int i = 0; i < count; ++i) {
+            const qreal x = 1000.0 * i;
+            // Drawn by hand, so that a box nearby never routes it again: only the search near
+            // the boxes that went can find its description.
+            QVector<QPointF> points{QPointF(x + 100, 300), QPointF(x + 500, 300)};
+            flows.push_back(labelled(model->addFlow(libQuend::Energy, nullptr, nullptr, points), "Electrical Energy", "230 V"));
+        }
+        model->placeFlowLabels();
+        std::vector<QPointF> own;
+        std::vector<Function*> blockers;
+        for (Flow* flow : flows) {
+            own.push_back(flow->getTextItem()->scenePos());
+            blockers.push_back(model->addFunction(libQuend::Point(own.back().x(), own.back().y() - 5), QSizeF(60, 30)));
+            QVERIFY(blockers.back());
+        }
+        QCoreApplication::processEvents();
+        for (std::size_t i = 0; i < flows.size(); ++i)
+            QVERIFY(flows[i]->getTextItem()->scenePos() != own[i]);
+
+        model->clearSelection();
+        for (Function* blocker : blockers)
+            blocker->setSelected(true);
+        model->removeSelectedItems();
+        QCoreApplication::processEvents();
+        for (std::size_t i = 0; i < flows.size(); ++i)
+            QCOMPARE(flows[i]->getTextItem()->scenePos(), own[i]);
+    }
+
     // A stored place is the user's: the description stays there whatever comes near.
     void aStoredPlaceStays()
     {
