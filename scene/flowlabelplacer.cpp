@@ -76,7 +76,7 @@ public:
                 m_wide.push_back(i);
                 continue;
             }
-            forEachCell(area, [&](qint64 key) { m_cells[key].push_back(i); });
+            forEachCell(area, [&](quint64 key) { m_cells[key].push_back(i); });
         }
     }
 
@@ -88,7 +88,7 @@ public:
         if (cellsOf(rect) > MaxCellsPerArea)
             return std::any_of(m_areas.begin(), m_areas.end(), [&](const QRectF& area) { return area.intersects(rect); });
         bool met = false;
-        forEachCell(rect, [&](qint64 key) {
+        forEachCell(rect, [&](quint64 key) {
             if (met)
                 return;
             const auto cell = m_cells.find(key);
@@ -114,11 +114,11 @@ private:
     {
         for (int y = cellOf(r.top()); y <= cellOf(r.bottom()); ++y)
             for (int x = cellOf(r.left()); x <= cellOf(r.right()); ++x)
-                visit((qint64(x) << 32) ^ qint64(quint32(y)));
+                visit((quint64(quint32(x)) << 32) | quint32(y));
     }
 
     const std::vector<QRectF>& m_areas;
-    std::unordered_map<qint64, std::vector<int>> m_cells;
+    std::unordered_map<quint64, std::vector<int>> m_cells;
     std::vector<int> m_wide;
 };
 
