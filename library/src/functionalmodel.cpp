@@ -436,6 +436,16 @@ void FunctionalModel::endBatch()
     if (m_batchDepth == 0 || --m_batchDepth > 0)
         return;
     SettleHold hold(*this);
+    std::vector<const void*> readers;
+    for (const Rect& area : m_router->takeDeferredAreas())
+        m_router->readersOf(area, readers);
+    for (const void* reader : readers) {
+        Flow* flow = static_cast<Flow*>(const_cast<void*>(reader));
+        noteGeometry(flow);
+        flow->m_routeValid = false;
+        if (m_pendingSet.insert(flow).second)
+            m_pending.push_back(flow);
+    }
     std::vector<Flow*> pending;
     pending.swap(m_pending);
     for (Flow* flow : pending) {
@@ -572,6 +582,12 @@ void FunctionalModel::functionDestroyed(Function* function)
     m_index->remove(function);
     m_router->removeBox(function);
     function->m_registered = false;
+    if (m_batchDepth > 0) {
+        // Routing waits anyway; a deletion of many boxes also removes most routes near them.
+        m_router->deferReaders(before);
+        refreshFlowsOf(function);
+        return;
+    }
     rerouteAround(function, &before, nullptr);
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace libQuend {
@@ -90,6 +91,10 @@ public:
     /// marks its start, so a route that did not still reads for its polyline of then).
     void markReads() { m_readMark = m_grid.readSerial(); }
     bool readSinceMark(const void* route) const { return m_grid.readSerialOf(route) > m_readMark; }
+    /// A box left this area while routing waits (a batch): its readers are found when the wait
+    /// ends, by then without the routes removed in the meantime.
+    void deferReaders(const Rect& area) { m_deferredAreas.push_back(area); }
+    std::vector<Rect> takeDeferredAreas() { return std::exchange(m_deferredAreas, {}); }
     /// Most routes kept asleep; each holds its tiles, so their number is bounded.
     static constexpr std::size_t MaxAsleep = 20000;
     /// Appends every route that read a tile under the area; each once.
@@ -114,6 +119,7 @@ private:
     RouteSearch m_search;
     RouteNudger m_nudger;
     std::uint64_t m_readMark = 0;
+    std::vector<Rect> m_deferredAreas;
     std::uint64_t m_routeCount = 0;
 };
 

@@ -410,25 +410,37 @@ TEST(Router, AfterEveryMoveEachRouteEqualsARouteComputedFromScratch)
         const auto freshFlows = build(fresh, moved, freshBoxes, upTo(moved.boxes.size()), upTo(moved.flows.size()));
         EXPECT_EQ(routesOf(flows), routesOf(freshFlows)) << "after moving box " << m.box;
     }
-    // Removing a box frees the way for the routes that went round it.
-    model.removeFunction(boxes[12]);
-    moved.boxes.erase(moved.boxes.begin() + 12);
-    Model fresh;
-    std::vector<Function*> freshBoxes;
-    for (const Box& b : moved.boxes)
-        freshBoxes.push_back(place(fresh, b));
-    // The removed box's flows stay, with free ends where its ports were.
-    std::vector<std::pair<const Flow*, const Flow*>> again;
-    for (const Flow* flow : flows) {
-        const auto endOf = [&](const Function* f, Point free) {
-            const int i = static_cast<int>(std::find(boxes.begin(), boxes.end(), f) - boxes.begin());
-            return f ? boxEnd(i > 12 ? i - 1 : i) : freeEnd(free.getX(), free.getY());
-        };
-        again.emplace_back(flow, connect(fresh, freshBoxes, endOf(flow->getPreviousFunction(), flow->getPreviousPoint()),
-                                         endOf(flow->getNextFunction(), flow->getNextPoint())));
-    }
-    for (const auto& pair : again)
-        EXPECT_EQ(pair.first->getPoints(), pair.second->getPoints()) << "a flow after the removal";
+    // Removing boxes frees the way for the routes that went round them: one alone, then two in
+    // one batch, whose neighbours are routed once, when the batch ends.
+    std::vector<bool> removed(boxes.size(), false);
+    const auto removeAndCompare = [&](const std::vector<int>& gone, bool batch) {
+        if (batch)
+            model.beginBatch();
+        for (int i : gone) {
+            model.removeFunction(boxes[static_cast<std::size_t>(i)]);
+            removed[static_cast<std::size_t>(i)] = true;
+        }
+        if (batch)
+            model.endBatch();
+        Model fresh;
+        std::vector<Function*> freshBoxes(boxes.size(), nullptr);
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (!removed[i])
+                freshBoxes[i] = place(fresh, moved.boxes[i]);
+        // The removed boxes' flows stay, with free ends where their ports were.
+        std::vector<Flow*> again;
+        for (const Flow* flow : flows) {
+            const auto endOf = [&](const Function* f, Point free) {
+                const auto i = std::find(boxes.begin(), boxes.end(), f) - boxes.begin();
+                return f ? boxEnd(static_cast<int>(i)) : freeEnd(free.getX(), free.getY());
+            };
+            again.push_back(connect(fresh, freshBoxes, endOf(flow->getPreviousFunction(), flow->getPreviousPoint()),
+                                    endOf(flow->getNextFunction(), flow->getNextPoint())));
+        }
+        EXPECT_EQ(routesOf(flows), routesOf(again)) << "after removing " << gone.size() << " boxes";
+    };
+    removeAndCompare({12}, false);
+    removeAndCompare({5, 9}, true);
 }
 
 TEST(Router, ParallelFlowsBetweenTwoBoxesDoNotOverlap)
