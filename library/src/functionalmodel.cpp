@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 namespace libQuend {
 
@@ -54,16 +55,16 @@ FunctionalModel::~FunctionalModel()
     for (Function* function : std::list<Function*>(m_functions))
         delete function;
     m_functions.clear();
-    for (FunctionalModelItem* element : m_detached) {
+    const std::vector<FunctionalModelItem*> detached = std::exchange(m_detached, {});
+    for (FunctionalModelItem* element : detached) {
         // Kept only for records: no links left to follow.
         if (auto* flow = dynamic_cast<Flow*>(element))
             flow->m_previous = flow->m_next = nullptr;
         else if (auto* function = dynamic_cast<Function*>(element))
             function->m_inputs.clear(), function->m_outputs.clear();
     }
-    for (FunctionalModelItem* element : m_detached)
+    for (FunctionalModelItem* element : detached)
         delete element;
-    m_detached.clear();
     for (TextBox* box : std::list<TextBox*>(m_textBoxes))
         delete box;
     m_textBoxes.clear();
@@ -92,7 +93,7 @@ void FunctionalModel::addFunction(Function* function)
         return;
     noteFunctionList();
     noteJoining(function);
-    m_detached.erase(function);
+    dropDetached(function);
     function->m_registered = true;
     m_functionPlaces[function] = m_functions.insert(m_functions.end(), function);
     m_order[function] = m_nextOrder++;
@@ -289,7 +290,7 @@ void FunctionalModel::addFlow(Flow* flow)
         return;
     noteFlowList();
     noteJoining(flow);
-    m_detached.erase(flow);
+    dropDetached(flow);
     flow->m_registered = true;
     m_flowPlaces[flow] = m_flows.insert(m_flows.end(), flow);
 }

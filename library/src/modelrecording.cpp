@@ -43,6 +43,7 @@ bool FunctionalModel::recordingOpen()
 {
     if (m_destroying)
         return false;
+    aboutToChange();
     if (!m_recording && !m_openingRecord) {
         m_openingRecord = true;
         changedOutsideRecording();
@@ -250,10 +251,10 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
         if (g.registered) {
             m_index->insert(function, function->getRect());
             m_router->setBox(function, function->getRect());
-            m_detached.erase(function);
+            dropDetached(function);
         } else {
             m_router->removeBox(function);
-            m_detached.insert(function);
+            keepDetached(function);
         }
     }
     // What a route read is what its polyline needed, as long as nothing else fixes the polyline.
@@ -276,13 +277,13 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
             ChangeRecord::apply(*p, *flow);
         m_pendingSet.erase(flow);
         if (g.registered) {
-            m_detached.erase(flow);
+            dropDetached(flow);
             if (flow->m_routeValid && boxBound(flow))
                 m_router->wake(flow, flow->m_points);
             else
                 m_router->forget(flow);
         } else {
-            m_detached.insert(flow);
+            keepDetached(flow);
         }
     }
     std::unordered_set<const TextBox*> listed(m_textBoxes.begin(), m_textBoxes.end());
@@ -293,9 +294,9 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
         if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore)
             ChangeRecord::apply(*p, *box);
         if (listed.count(box))
-            m_detached.erase(box);
+            dropDetached(box);
         else
-            m_detached.insert(box);
+            keepDetached(box);
     }
     if (record.m_workspace) {
         const auto& w = after ? record.m_workspace->after : record.m_workspace->before;
@@ -306,7 +307,28 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
 
 bool FunctionalModel::isDetached(const FunctionalModelItem* element) const
 {
-    return m_detached.count(const_cast<FunctionalModelItem*>(element)) > 0;
+    return element && element->m_detachedSlot != FunctionalModelItem::NotDetached;
+}
+
+void FunctionalModel::keepDetached(FunctionalModelItem* element)
+{
+    if (element->m_detachedSlot != FunctionalModelItem::NotDetached)
+        return;
+    element->m_detachedSlot = m_detached.size();
+    m_detached.push_back(element);
+}
+
+void FunctionalModel::dropDetached(FunctionalModelItem* element)
+{
+    const std::size_t slot = element->m_detachedSlot;
+    // Not listed here (the model is letting its detached elements go): nothing to take out.
+    if (slot < m_detached.size() && m_detached[slot] == element) {
+        FunctionalModelItem* last = m_detached.back();
+        m_detached[slot] = last;
+        last->m_detachedSlot = slot;
+        m_detached.pop_back();
+    }
+    element->m_detachedSlot = FunctionalModelItem::NotDetached;
 }
 
 void FunctionalModel::renumberFunctions()
@@ -329,7 +351,7 @@ void FunctionalModel::detachFunction(Function* function)
         noteFunctionList();
         functionDestroyed(function);
     }
-    m_detached.insert(function);
+    keepDetached(function);
 }
 
 void FunctionalModel::detachFlow(Flow* flow)
@@ -348,7 +370,7 @@ void FunctionalModel::detachFlow(Flow* flow)
     // for finds what it read still in place (flowDestroyed leaves a detached flow's reads
     // alone). A route not searched again since the edit began still reads for the polyline it
     // had then, however the spreading of its channel has moved it since.
-    m_detached.insert(flow);
+    keepDetached(flow);
     if (!flow->m_manualAdjust && !flow->m_polylineGiven && flow->m_points.size() >= 2) {
         const std::vector<Point>* readFor = &flow->m_points;
         if (m_recording && !m_router->readSinceMark(flow)) {
@@ -371,7 +393,7 @@ void FunctionalModel::addTextBox(TextBox* box)
     noteTextBoxList();
     noteJoining(box);
     m_textBoxes.push_back(box);
-    m_detached.erase(box);
+    dropDetached(box);
 }
 
 void FunctionalModel::removeTextBox(TextBox* box)
@@ -382,7 +404,7 @@ void FunctionalModel::removeTextBox(TextBox* box)
     noteGeometry(box);
     m_textBoxes.remove(box);
     if (m_recording)
-        m_detached.insert(box);
+        keepDetached(box);
     else
         delete box;
 }

@@ -1,9 +1,12 @@
+#include <libQuend/changerecord.h>
 #include <libQuend/flow.h>
 #include <libQuend/function.h>
 #include <libQuend/functionalmodel.h>
 #include <libQuend/textbox.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace libQuend;
 
@@ -64,6 +67,65 @@ TEST(Model, DestructorDeletesEveryElementAndRemovalDeletesOne)
     EXPECT_EQ(g_deletedFunctions, 2);
     EXPECT_EQ(g_deletedFlows, 2);
     EXPECT_EQ(g_deletedTextBoxes, 1);
+}
+
+TEST(Model, ElementsKeptForTheHistoryComeBackInAnyOrderAndAreDeletedOnce)
+{
+    g_deletedFunctions = g_deletedFlows = 0;
+    {
+        Model model;
+        std::vector<Function*> functions;
+        for (int i = 0; i < 4; ++i) {
+            auto* function = new CountedFunction(&model);
+            function->setPosition(Point(float(200 * i), 0));
+            model.addFunction(static_cast<Function*>(function));
+            functions.push_back(function);
+        }
+        std::vector<Flow*> flows;
+        for (int i = 0; i + 1 < 4; ++i) {
+            auto* flow = new CountedFlow(&model, functions[i], functions[i + 1]);
+            model.addFlow(static_cast<Flow*>(flow));
+            flows.push_back(flow);
+        }
+        const auto detached = [&] {
+            std::vector<bool> out;
+            for (const Function* function : functions)
+                out.push_back(model.isDetached(function));
+            for (const Flow* flow : flows)
+                out.push_back(model.isDetached(flow));
+            return out;
+        };
+
+        ChangeRecord first, second;
+        model.startRecording(&first);
+        model.removeFlow(flows[1]);
+        model.removeFunction(functions[1]);
+        model.removeFlow(flows[0]);
+        model.stopRecording();
+        model.startRecording(&second);
+        model.removeFunction(functions[3]);
+        model.stopRecording();
+        const std::vector<bool> bothDone{false, true, false, true, true, true, false};
+        EXPECT_EQ(detached(), bothDone);
+
+        // Undone in turn: the first comes back from the end of what is kept, the rest from
+        // its middle.
+        model.restore(second, false);
+        EXPECT_EQ(detached(), (std::vector<bool>{false, true, false, false, true, true, false}));
+        model.restore(first, false);
+        EXPECT_EQ(detached(), std::vector<bool>(7, false));
+        EXPECT_EQ(model.getFunctions().size(), 4u);
+        EXPECT_EQ(model.getFlows().size(), 3u);
+
+        model.restore(first, true);
+        model.restore(second, true);
+        EXPECT_EQ(detached(), bothDone);
+        EXPECT_EQ(g_deletedFunctions, 0);
+        EXPECT_EQ(g_deletedFlows, 0);
+    }
+    // What the history kept goes with the model, each element once.
+    EXPECT_EQ(g_deletedFunctions, 4);
+    EXPECT_EQ(g_deletedFlows, 3);
 }
 
 TEST(Model, RemovingAFunctionLeavesItsFlowsWithFreeEnds)

@@ -192,6 +192,9 @@ protected:
     virtual void flowGeometryAboutToChange(Flow* flow) { (void)flow; }
     /// Called after a registered function's box moved or changed its size.
     virtual void functionBoxChanged(Function* function) { (void)function; }
+    /// Called just before each change the model notes (an element, a link, a property, the
+    /// workspace), whether a record is open or not.
+    virtual void aboutToChange() {}
     /// Called when something is about to change while no record is open; a view that keeps
     /// an undo history opens one here (startRecording) so that no change goes unrecorded.
     virtual void changedOutsideRecording() {}
@@ -260,7 +263,11 @@ private:
     void findPlaces();
     ChangeRecord* m_recording = nullptr;
     bool m_openingRecord = false;
-    std::unordered_set<FunctionalModelItem*> m_detached;
+    // Elements out of the model, kept for its records; each knows its slot here, so that
+    // thousands leaving or coming back cost no hashing.
+    std::vector<FunctionalModelItem*> m_detached;
+    void keepDetached(FunctionalModelItem* element);
+    void dropDetached(FunctionalModelItem* element);
 };
 
 } // namespace libQuend

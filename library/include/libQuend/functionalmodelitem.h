@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -46,6 +47,9 @@ protected:
 
 private:
     const std::uint64_t m_key;
+    // Where the element sits among its model's detached elements, while it is one of them.
+    static constexpr std::size_t NotDetached = static_cast<std::size_t>(-1);
+    std::size_t m_detachedSlot = NotDetached;
 };
 
 } // namespace libQuend
