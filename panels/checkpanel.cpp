@@ -74,7 +74,7 @@ CheckPanel::CheckPanel(FunctionalModel* model, QWidget* parent)
     m_timer.setSingleShot(true);
     m_timer.setInterval(CheckDelayMs);
     connect(&m_timer, &QTimer::timeout, this, &CheckPanel::checkUnlessDragging);
-    connect(m_model, &QGraphicsScene::changed, this, &CheckPanel::scheduleCheck);
+    connect(m_model, &FunctionalModel::contentChanged, this, &CheckPanel::scheduleCheck);
     connect(m_model, &FunctionalModel::pointerEditEnded, this, &CheckPanel::checkHeldCheck);
     connect(&m_watcher, &QFutureWatcher<Result>::finished, this, &CheckPanel::takeResult);
     connect(m_tree, &QTreeWidget::itemClicked, this, &CheckPanel::showElement);
@@ -151,7 +151,7 @@ void CheckPanel::takeResult()
     m_running = false;
     Result result = m_watcher.future().takeResult();
     if (m_again || m_changes != m_changesChecked) {
-        // The scene changed after the copy was taken: the result may name what is no longer so.
+        // The model changed after the copy was taken: the result may name what is no longer so.
         // A check is due already, by the timer or by the call that found this one running.
         if (m_again)
             checkNow();

@@ -16,10 +16,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 /// The content of the Check dock: the model checker's findings for one model scene, grouped by
-/// severity. A change of the scene starts one single-shot timer, so a burst of changes is checked
+/// severity. A change of the model starts one single-shot timer, so a burst of changes is checked
 /// at most once per delay; a drag is checked once, when the button is let go. When it is time,
 /// what the checker reads is copied out of the model here and checked on a worker thread, so
-/// the scene never waits for a check. A result is taken only when the scene has not changed
+/// the scene never waits for a check. A result is taken only when the model has not changed
 /// since its copy was taken; otherwise it is dropped and the model is checked again. Clicking a
 /// finding selects its element and centres the view on it. The scene is not owned.
 class CheckPanel : public QWidget
@@ -27,7 +27,7 @@ class CheckPanel : public QWidget
     Q_OBJECT
 
 public:
-    /// Time from a change of the scene to the check.
+    /// Time from a change of the model to the check.
     static constexpr int CheckDelayMs = 150;
 
     explicit CheckPanel(FunctionalModel* model, QWidget* parent = nullptr);
@@ -82,7 +82,7 @@ private:
     // Shared with the worker that compares a new result with it; never changed once made.
     std::shared_ptr<const std::vector<libQuend::CheckFinding>> m_findings;
     bool m_checked = false;
-    // Changes of the scene seen so far, and their number when the running check's copy was taken.
+    // Changes of the model seen so far, and their number when the running check's copy was taken.
     std::uint64_t m_changes = 0;
     std::uint64_t m_changesChecked = 0;
     // From the start of a check until its result, taken in or dropped, is back here.

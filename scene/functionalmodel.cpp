@@ -17,6 +17,12 @@
 
 namespace {
 
+// Qt sizes its item index by the number of items and builds it anew each time that number moves
+// to another power of two, so deleting everything and undoing it rebuilt a deep index twice. A
+// fixed depth is never rebuilt for a count: 1,024 cells keep a search small from a handful of
+// items to the 40,000 of a 10,000-function model.
+constexpr int ItemIndexDepth = 10;
+
 template <typename Item, typename LibraryItem>
 QList<Item*> itemsOf(const std::list<LibraryItem*>& elements)
 {
@@ -37,7 +43,9 @@ FunctionalModel::FunctionalModel(Canvas* canvas, libQuend::GuiInterface* gui)
     , m_layout(new ModelLayout(this))
     , m_labelPlacer(std::make_unique<FlowLabelPlacer>(this))
 {
-    connect(this, &QGraphicsScene::changed, m_layout, &ModelLayout::updateLayout);
+    setBspTreeDepth(ItemIndexDepth);
+    // Nothing listens to the scene's changed(): with a listener, Qt gathers every repainted
+    // rectangle of every item for it instead of telling the views directly.
     if (m_canvas)
         m_canvas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     resize(QSizeF(InitialSize, InitialSize));

@@ -211,10 +211,13 @@ signals:
     void editRecorded(std::shared_ptr<libQuend::ChangeRecord> record, EditKind kind);
     /// The button that started a pointer edit is up again and its edit, if any, recorded.
     void pointerEditEnded();
+    /// What the library model holds is about to change, or the history moved it.
+    void contentChanged();
 
 protected:
     void flowGeometryAboutToChange(libQuend::Flow* flow) override;
     void functionBoxChanged(libQuend::Function* function) override;
+    void aboutToChange() override;
     void changedOutsideRecording() override;
 
     // Pointer, keys and grid (functionalmodelinput.cpp).

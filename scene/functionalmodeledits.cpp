@@ -72,6 +72,11 @@ void FunctionalModel::endEdit()
         emit editRecorded(record, m_editKind);
 }
 
+void FunctionalModel::aboutToChange()
+{
+    emit contentChanged();
+}
+
 void FunctionalModel::changedOutsideRecording()
 {
     // The preview of a flow being drawn sits in its function's list while it follows the
@@ -171,6 +176,7 @@ void FunctionalModel::applyRecord(const libQuend::ChangeRecord& record, bool aft
     placeFlowLabels();
     update();
     m_recordEdits = wasRecording;
+    emit contentChanged();
 }
 
 void FunctionalModel::placeInScene(QGraphicsItem* item, bool inModel)
@@ -206,11 +212,9 @@ void FunctionalModel::syncRecordedItems(const libQuend::ChangeRecord& record)
         if (!flow)
             continue;
         placeInScene(flow, !isDetached(flow));
+        // Following the library places the description too; the placer has it noted already.
+        flow->libQuend::Flow::setTextPosition(textPositions[i]);
         flow->sync();
-        const libQuend::Point& text = textPositions[i];
-        if (flow->getTextItem())
-            flow->setTextPosition(QPointF(text.getX(), text.getY()));
-        flow->libQuend::Flow::setTextPosition(text);
         flow->update();
     }
     for (libQuend::TextBox* element : record.textBoxes()) {

@@ -157,12 +157,13 @@ private slots:
         const QPoint grabbed = canvas->mapFromScene(convert->sceneBoundingRect().center());
         QSignalSpy checked(panel, &CheckPanel::checked);
 
-        // A selection change alone is checked as soon as the event loop turns.
+        // A click that only selects changes nothing the check reads: no check.
         QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, grabbed);
         QCoreApplication::processEvents();
-        QVERIFY(panel->isChecking() || checked.count() == 1);
-        QVERIFY(checked.wait());
-        checked.clear();
+        QVERIFY(convert->isSelected());
+        QVERIFY(!panel->isChecking());
+        QVERIFY(!panel->isCheckPending());
+        QCOMPARE(checked.count(), 0);
 
         QTest::mousePress(canvas->viewport(), Qt::LeftButton, {}, grabbed);
         QTest::mouseMove(canvas->viewport(), grabbed + QPoint(40, 0));
