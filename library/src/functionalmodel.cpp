@@ -441,9 +441,7 @@ void FunctionalModel::endBatch()
     for (const Rect& area : m_router->takeDeferredAreas())
         m_router->readersOf(area, readers);
     for (const void* reader : readers) {
-        Flow* flow = static_cast<Flow*>(const_cast<void*>(reader));
-        noteGeometry(flow);
-        flow->m_routeValid = false;
+        Flow* flow = invalidateReader(reader);
         if (m_pendingSet.insert(flow).second)
             m_pending.push_back(flow);
     }
@@ -505,16 +503,24 @@ void FunctionalModel::rerouteAround(Function* function, const Rect* before, cons
         m_router->readersOf(*after, readers);
     std::vector<Flow*> affected;
     affected.reserve(readers.size());
-    for (const void* reader : readers) {
-        Flow* flow = static_cast<Flow*>(const_cast<void*>(reader));
-        // Noted while still valid, so that undo gives back a route that needs no routing.
-        noteGeometry(flow);
-        flow->m_routeValid = false;
-        affected.push_back(flow);
-    }
+    for (const void* reader : readers)
+        affected.push_back(invalidateReader(reader));
     refreshFlowsOf(function);
     for (Flow* flow : affected)
         updateLines(flow); // a flow routed just above is valid again and returns at once
+}
+
+Flow* FunctionalModel::invalidateReader(const void* reader)
+{
+    Flow* flow = static_cast<Flow*>(const_cast<void*>(reader));
+    noteGeometry(flow);
+    flow->m_routeValid = false;
+    return flow;
+}
+
+bool FunctionalModel::followsBoxes(const Flow* flow)
+{
+    return !flow->m_manualAdjust && !flow->m_polylineGiven && flow->m_points.size() >= 2;
 }
 
 void FunctionalModel::refreshFlowsOf(Function* function)

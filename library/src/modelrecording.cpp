@@ -257,17 +257,13 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
             keepDetached(function);
         }
     }
-    // What a route read is what its polyline needed, as long as nothing else fixes the polyline.
-    const auto boxBound = [](const Flow* flow) {
-        return !flow->m_manualAdjust && !flow->m_polylineGiven && flow->m_points.size() >= 2;
-    };
     for (Flow* flow : record.m_flowOrder) {
         const auto& entry = record.m_flows.at(flow);
         const auto& g = after ? entry.after : entry.before;
         flowGeometryAboutToChange(flow);
         if (!g.registered) {
             // Leaving the model: what its route read sleeps, for the step that brings it back.
-            if (boxBound(flow))
+            if (followsBoxes(flow))
                 m_router->sleep(flow, flow->m_points);
             else
                 m_router->forget(flow);
@@ -278,7 +274,7 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
         m_pendingSet.erase(flow);
         if (g.registered) {
             dropDetached(flow);
-            if (flow->m_routeValid && boxBound(flow))
+            if (flow->m_routeValid && followsBoxes(flow))
                 m_router->wake(flow, flow->m_points);
             else
                 m_router->forget(flow);
@@ -371,7 +367,7 @@ void FunctionalModel::detachFlow(Flow* flow)
     // alone). A route not searched again since the edit began still reads for the polyline it
     // had then, however the spreading of its channel has moved it since.
     keepDetached(flow);
-    if (!flow->m_manualAdjust && !flow->m_polylineGiven && flow->m_points.size() >= 2) {
+    if (followsBoxes(flow)) {
         const std::vector<Point>* readFor = &flow->m_points;
         if (m_recording && !m_router->readSinceMark(flow)) {
             const auto noted = m_recording->m_flows.find(flow);

@@ -211,6 +211,12 @@ private:
 
     void functionGeometryChanged(Function* function, const Rect& before);
     void rerouteAround(Function* function, const Rect* before, const Rect* after);
+    // The flow whose route read where a box changed: noted while its route is still valid (an
+    // undo gives that route back without routing), then marked for routing again.
+    Flow* invalidateReader(const void* reader);
+    // A route the router found between the boxes, not one fixed by hand or given whole: what it
+    // read is what its polyline needs.
+    static bool followsBoxes(const Flow* flow);
     void flowEndsChanged(Flow* flow);
     void refreshFlowsOf(Function* function);
     void flowDestroyed(Flow* flow, Function* previous, Function* next);
