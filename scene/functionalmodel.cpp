@@ -44,8 +44,7 @@ FunctionalModel::FunctionalModel(Canvas* canvas, libQuend::GuiInterface* gui)
     , m_labelPlacer(std::make_unique<FlowLabelPlacer>(this))
 {
     setBspTreeDepth(ItemIndexDepth);
-    // Nothing listens to the scene's changed(): with a listener, Qt gathers every repainted
-    // rectangle of every item for it instead of telling the views directly.
+    connect(this, &QGraphicsScene::changed, m_layout, &ModelLayout::updateLayout);
     if (m_canvas)
         m_canvas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     resize(QSizeF(InitialSize, InitialSize));
