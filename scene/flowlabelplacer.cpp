@@ -191,13 +191,6 @@ void FlowLabelPlacer::collectNear(const std::vector<QRectF>& areas, std::vector<
     // model are looked at one by one, so that each look stays near its area; many areas (a
     // large deletion) would have the index find and sort the same flows again and again, and
     // one pass over the flows, each held against the areas near it, costs less.
-    QRectF around;
-    qreal covered = 0;
-    for (const QRectF& area : areas) {
-        around |= area;
-        covered += area.width() * area.height();
-    }
-    const bool together = areas.size() <= 32 && around.width() * around.height() <= 4 * covered;
     if (areas.size() > 32) {
         const AreaGrid grid(areas);
         for (Flow* flow : m_model->flowItems()) {
@@ -208,6 +201,13 @@ void FlowLabelPlacer::collectNear(const std::vector<QRectF>& areas, std::vector<
         }
         return;
     }
+    QRectF around;
+    qreal covered = 0;
+    for (const QRectF& area : areas) {
+        around |= area;
+        covered += area.width() * area.height();
+    }
+    const bool together = around.width() * around.height() <= 4 * covered;
     const std::vector<QRectF> looks = together ? std::vector<QRectF>{around} : areas;
     // Flows already held against every area of the look.
     std::unordered_set<const Flow*> seen;
