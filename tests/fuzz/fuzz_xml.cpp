@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -26,12 +27,20 @@ using namespace libQuend;
     std::abort();
 }
 
+// UTF-8 to UTF-16 keeping a leading U+FEFF: inside an attribute or element it is a character
+// like any other, and the reader keeps it (QString::fromStdString would drop it).
+QString decodeUtf8(const std::string& text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(text.data(), qsizetype(text.size())));
+}
+
 // The stored text as the reader can have it back: invalid UTF-8 and the non-characters
 // U+FFFE and U+FFFF become U+FFFD; control characters below 0x20 other than tab, line feed
 // and carriage return go (dropControls) or stay.
 QString carried(const std::string& text, bool dropControls)
 {
-    const QString decoded = QString::fromStdString(Xml::sanitizeUtf8(text));
+    const QString decoded = decodeUtf8(Xml::sanitizeUtf8(text));
     QString out;
     for (QChar c : decoded) {
         const char16_t u = c.unicode();
@@ -83,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parsed.attributes.value(QLatin1String("plain")).toString() != carried(input, true))
         fail("escapeAttribute does not read back", input, document);
     const std::string referenced = parsed.attributes.value(QLatin1String("referenced")).toString().toStdString();
-    if (QString::fromStdString(Xml::replaceXMLReferences(referenced)) != carried(input, false))
+    if (decodeUtf8(Xml::replaceXMLReferences(referenced)) != carried(input, false))
         fail("escapeReferencedText does not read back", input, document);
 
     // A text box's HTML comes back as it was, less what XML cannot carry.
