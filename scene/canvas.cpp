@@ -1,6 +1,7 @@
 #include "scene/canvas.h"
 
 #include "scene/functionalmodel.h"
+#include "scene/levelofdetail.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -11,7 +12,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPainter>
+#include <QRubberBand>
 #include <QScrollBar>
+#include <QStyleOptionRubberBand>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -187,6 +191,50 @@ void Canvas::wheelEvent(QWheelEvent* event)
         return;
     }
     QGraphicsView::wheelEvent(event);
+}
+
+void Canvas::paintEvent(QPaintEvent* event)
+{
+    auto* model = qobject_cast<FunctionalModel*>(scene());
+    if (!model || LevelOfDetail::showsText(zoom(), viewport()->font())) {
+        QGraphicsView::paintEvent(event);
+        return;
+    }
+    // Too far out for any text: the model is drawn in one pass of its own instead of item by
+    // item. The scene still tells its views what changed (the overview listens to it), so
+    // repaints come as before.
+    if (m_overviewScene != model)
+        followForOverview(model);
+
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), viewport()->palette().brush(viewport()->backgroundRole()));
+    painter.setTransform(viewportTransform());
+    const QRectF exposed = mapToScene(event->rect().adjusted(-1, -1, 1, 1)).boundingRect();
+    drawBackground(&painter, exposed);
+    m_overview.draw(&painter, *model, exposed, viewport());
+    drawForeground(&painter, exposed);
+    if (!rubberBandRect().isEmpty()) {
+        painter.resetTransform();
+        QStyleOptionRubberBand option;
+        option.initFrom(viewport());
+        option.rect = rubberBandRect();
+        option.shape = QRubberBand::Rectangle;
+        viewport()->style()->drawControl(QStyle::CE_RubberBand, &option, &painter, viewport());
+    }
+}
+
+void Canvas::followForOverview(FunctionalModel* model)
+{
+    // Whatever changes what the overview shows: the items (changed comes after the event loop
+    // turns), the selection, and the library's elements (told before each change, at once).
+    m_overviewWatch = std::make_unique<QObject>();
+    QObject* watch = m_overviewWatch.get();
+    const auto invalidate = [this] { m_overview.invalidate(); };
+    connect(model, &QGraphicsScene::changed, watch, invalidate);
+    connect(model, &QGraphicsScene::selectionChanged, watch, invalidate);
+    connect(model, &FunctionalModel::contentChanged, watch, invalidate);
+    m_overviewScene = model;
+    m_overview.invalidate();
 }
 
 void Canvas::resizeEvent(QResizeEvent* event)

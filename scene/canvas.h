@@ -1,6 +1,13 @@
 #pragma once
 
+#include "scene/modeloverview.h"
+
 #include <QGraphicsView>
+#include <QPointer>
+
+#include <memory>
+
+class FunctionalModel;
 
 class QGraphicsScene;
 class QNativeGestureEvent;
@@ -59,6 +66,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -69,6 +77,13 @@ private:
     // Creates the element a payload word names; false when the word is none of them.
     bool createFromPayload(const QString& word, const QPointF& scenePos);
     bool pinch(QNativeGestureEvent* event);
+    // Invalidates the overview whenever the model shown changes.
+    void followForOverview(FunctionalModel* model);
 
     bool m_ctrlHeld = false;
+    // What a paint too far out for text draws, kept until the scene it was gathered from changes.
+    ModelOverview m_overview;
+    QPointer<QGraphicsScene> m_overviewScene;
+    // Holds the connections to that scene; replaced with the scene.
+    std::unique_ptr<QObject> m_overviewWatch;
 };

@@ -19,8 +19,6 @@
 
 namespace {
 
-const QColor SelectedFill(191, 210, 242, 255);
-
 QString describeFlow(const libQuend::Flow* flow)
 {
     QString text = QString::fromStdString(flow->getName());

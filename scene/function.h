@@ -4,6 +4,7 @@
 
 #include <libQuend/function.h>
 
+#include <QColor>
 #include <QTextOption>
 
 class Flow;
@@ -20,6 +21,8 @@ class Function : public FunctionalModelItem, public libQuend::Function
 public:
     /// Side of the square in the bottom-right corner that resizes the box.
     static constexpr int ResizeCornerSize = 10;
+    /// The fill of a selected box.
+    static inline const QColor SelectedFill{191, 210, 242, 255};
     /// Fitting a box to its label widens it at most to this, then makes it taller.
     static constexpr qreal MaximumFittedWidth = 240;
     /// Space between the box's edge and its label.

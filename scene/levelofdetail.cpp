@@ -27,6 +27,11 @@ bool LevelOfDetail::showsText(const QPainter* painter)
     return showsText(scale, textHeight(painter->font()));
 }
 
+bool LevelOfDetail::showsText(qreal scale, const QFont& font)
+{
+    return showsText(scale, textHeight(font));
+}
+
 bool LevelOfDetail::showsText(qreal scale, qreal textHeight)
 {
     return scale * textHeight >= MinimumTextPixels;

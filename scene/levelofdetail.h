@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+class QFont;
 class QPainter;
 
 /// How much a paint shows at the painter's scale. Zoomed out so far that a line of label text
@@ -14,6 +15,8 @@ public:
 
     /// True when text in the painter's font is at least MinimumTextPixels high on the device.
     static bool showsText(const QPainter* painter);
-    /// The same for a given scale (device pixels per scene unit) and text height (scene units).
+    /// The same for text in \a font at a given scale (device pixels per scene unit).
+    static bool showsText(qreal scale, const QFont& font);
+    /// The same for a given scale and text height (scene units).
     static bool showsText(qreal scale, qreal textHeight);
 };

@@ -1,5 +1,6 @@
 #include "scenetest.h"
 
+#include "scene/canvas.h"
 #include "scene/flow.h"
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QGraphicsTextItem>
+#include <QPaintEvent>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -23,6 +25,27 @@ QImage renderAt(FunctionalModel& model, const QRectF& area, qreal scale)
     model.render(&painter, QRectF(QPointF(0, 0), area.size() * scale), area);
     return image;
 }
+
+// The colour a canvas draws at a scene point.
+QColor shownAt(Canvas* canvas, const QPointF& scenePoint)
+{
+    return canvas->viewport()->grab().toImage().pixelColor(canvas->mapFromScene(scenePoint));
+}
+
+// Everything a widget has repainted since the last clear.
+class RepaintRecorder : public QObject
+{
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // Pixels that are not white inside a rect of the image.
 int inkWithin(const QImage& image, const QRect& rect)
@@ -83,6 +106,56 @@ private slots:
             QVERIFY2((scale > threshold) == (ink > 0), qPrintable(QStringLiteral("scale %1, ink %2").arg(scale).arg(ink)));
             QVERIFY(inkWithin(image, QRect(QPoint(0, 0), image.size())) > 0);
         }
+    }
+
+    // Too far out for text, the canvas draws the model in one pass of its own: boxes, the
+    // selection and routes show, and each later change is repainted where it happens, also
+    // right after a repaint of the whole scene.
+    void farOutTheCanvasShowsTheModelAndEveryChange()
+    {
+        scenetest::RecordingWindow window;
+        FunctionalModel* model = window.model;
+        Canvas* canvas = window.canvas;
+        model->showGrid(false);
+        Function* a = model->addFunction(libQuend::Point(0, 0));
+        Function* b = model->addFunction(libQuend::Point(2000, 0));
+        QVERIFY(a && b);
+        QVERIFY(model->addFlow(libQuend::Energy, a, b));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        model->resize(QSizeF(3000, 1500));
+        canvas->setZoom(0.1);
+        QVERIFY(!LevelOfDetail::showsText(canvas->zoom(), canvas->viewport()->font()));
+        canvas->centerOn(QPointF(1000, 0));
+
+        const QPointF middleOfA = a->sceneBoundingRect().center();
+        const QColor white(255, 255, 255);
+        QCOMPARE(shownAt(canvas, middleOfA), white);
+        QVERIFY(shownAt(canvas, a->sceneBoundingRect().topLeft()) != white);
+        a->setSelected(true);
+        QCOMPARE(shownAt(canvas, middleOfA), Function::SelectedFill);
+
+        // The route between the boxes: ink somewhere in the column halfway along it.
+        const QImage shown = canvas->viewport()->grab().toImage();
+        const QPoint halfway = canvas->mapFromScene(QPointF(1000, 0));
+        int ink = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            ink += shown.pixelColor(halfway.x(), y) != white ? 1 : 0;
+        QVERIFY(ink > 0);
+
+        // A repaint of the whole scene, then a move: the canvas repaints where the box went.
+        RepaintRecorder recorder;
+        canvas->viewport()->installEventFilter(&recorder);
+        model->update();
+        QTRY_VERIFY(!recorder.painted.isEmpty());
+        recorder.painted = QRegion();
+        const QPointF middleOfB = b->sceneBoundingRect().center();
+        QVERIFY(model->moveFunction(b, libQuend::Point(2000, 1000)));
+        b->sync();
+        const QRect moved = canvas->mapFromScene(b->sceneBoundingRect()).boundingRect();
+        QTRY_VERIFY(recorder.painted.contains(moved));
+        QCOMPARE(shownAt(canvas, middleOfB), white);
+        QVERIFY(shownAt(canvas, b->sceneBoundingRect().topLeft()) != white);
     }
 
     // Regression: every painted flow built a text document for a description it never showed.

@@ -1,0 +1,193 @@
+#include "scene/modeloverview.h"
+
+#include "scene/flow.h"
+#include "scene/flowpreview.h"
+#include "scene/flowstyle.h"
+#include "scene/function.h"
+#include "scene/functionalmodel.h"
+#include "scene/highlightcolour.h"
+#include "scene/scenepoint.h"
+#include "scene/textbox.h"
+
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+enum RouteGroup { Plain, Faint, Untyped, Selected };
+
+QColor routeColour(int group)
+{
+    // Every route is one device pixel wide: a material flow's 3 units and a signal's dashes are
+    // both under a pixel here, so a signal is a lighter line instead of a dashed one.
+    switch (group) {
+    case Faint:
+        return QColor(0, 0, 0, 110);
+    case Untyped:
+        return FlowStyle::penOfKind(libQuend::Untyped).color();
+    case Selected:
+        return HighlightColour;
+    default:
+        return QColor(0, 0, 0, 255);
+    }
+}
+
+// The selected elements as the library lists them. Qt keeps the selection apart, so this costs
+// what is selected rather than a cast of every element.
+struct Selection
+{
+    std::unordered_set<const libQuend::Function*> functions;
+    std::unordered_set<const libQuend::Flow*> flows;
+
+    explicit Selection(const FunctionalModel& model)
+    {
+        for (QGraphicsItem* item : model.selectedItems()) {
+            if (const auto* function = dynamic_cast<const Function*>(item))
+                functions.insert(function);
+            else if (const auto* flow = dynamic_cast<const Flow*>(item))
+                flows.insert(flow);
+        }
+    }
+};
+
+// A span of whole pixels from a to b (either order), at least one pixel long.
+std::pair<int, int> pixelSpan(qreal a, qreal b)
+{
+    const int from = qRound(std::min(a, b));
+    const int to = qRound(std::max(a, b));
+    return {from, std::max(to, from + 1)};
+}
+
+// Fills the device pixels of a route's segment: axis-parallel segments, which orthogonal routes
+// are made of, as one-pixel rectangles; any other into \a slanted, to be drawn as lines.
+void fillSegment(QPainter* painter, const QPointF& a, const QPointF& b, const QColor& colour, const QRect& area,
+                 QVector<QLineF>& slanted)
+{
+    const int ax = qRound(a.x());
+    const int ay = qRound(a.y());
+    QRect pixels;
+    if (ax == qRound(b.x())) {
+        const auto [top, bottom] = pixelSpan(a.y(), b.y());
+        pixels = QRect(ax, top, 1, bottom - top + 1);
+    } else if (ay == qRound(b.y())) {
+        const auto [left, right] = pixelSpan(a.x(), b.x());
+        pixels = QRect(left, ay, right - left + 1, 1);
+    } else {
+        if (QRectF(a, b).normalized().toAlignedRect().intersects(area))
+            slanted.append(QLineF(a, b));
+        return;
+    }
+    if (pixels.intersects(area))
+        painter->fillRect(pixels, colour);
+}
+
+void paintItem(QPainter* painter, QGraphicsItem* item, QWidget* widget)
+{
+    if (!item || !item->isVisible())
+        return;
+    painter->save();
+    painter->setTransform(item->sceneTransform(), true);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = item->boundingRect();
+    option.rect = option.exposedRect.toRect();
+    item->paint(painter, &option, widget);
+    painter->restore();
+}
+
+} // namespace
+
+void ModelOverview::gather(const FunctionalModel& model)
+{
+    static_assert(Selected + 1 == RouteGroups);
+    const Selection selection(model);
+    m_boxes.clear();
+    m_selectedBoxes.clear();
+    for (const libQuend::Function* element : model.getFunctions()) {
+        const libQuend::Rect r = element->getRect();
+        const QRectF box(r.x, r.y, r.width, r.height);
+        (selection.functions.count(element) ? m_selectedBoxes : m_boxes).append(box);
+    }
+
+    for (QVector<QLineF>& lines : m_routes)
+        lines.clear();
+    for (const libQuend::Flow* element : model.getFlows()) {
+        RouteGroup group = Plain;
+        if (selection.flows.count(element))
+            group = Selected;
+        else if (element->getType() == libQuend::Signal)
+            group = Faint;
+        else if (element->getType() == libQuend::Untyped || int(element->getType()) == 4)
+            group = Untyped;
+        const std::vector<libQuend::Point>& points = element->getPoints();
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const QLineF segment(toScene(points[i - 1]), toScene(points[i]));
+            m_routes[group].append(segment);
+        }
+    }
+
+    m_textBoxes.clear();
+    for (libQuend::TextBox* element : model.getTextBoxes()) {
+        if (const auto* box = dynamic_cast<const TextBox*>(element); box && box->isVisible()) {
+            m_textBoxes.append(box->sceneBoundingRect());
+        }
+    }
+    m_valid = true;
+}
+
+void ModelOverview::draw(QPainter* painter, const FunctionalModel& model, const QRectF& exposed, QWidget* widget)
+{
+    if (!m_valid)
+        gather(model);
+
+    // Drawn in device pixels: a box is a few pixels here and a route a line one pixel wide, and
+    // solid rectangles are what the raster engine fills fastest. The canvas only scales and
+    // scrolls, so a box stays a rectangle.
+    const QTransform toDevice = painter->transform();
+    const QRect area = toDevice.mapRect(exposed).toAlignedRect();
+    painter->save();
+    painter->resetTransform();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+
+    const QColor border(0, 0, 0, 255);
+    const auto fillBoxes = [&](const QVector<QRectF>& boxes, const QColor& fill) {
+        for (const QRectF& box : boxes) {
+            const QRectF device = toDevice.mapRect(box);
+            const auto [left, right] = pixelSpan(device.left(), device.right());
+            const auto [top, bottom] = pixelSpan(device.top(), device.bottom());
+            const QRect pixels(left, top, right - left, bottom - top);
+            if (!pixels.intersects(area))
+                continue;
+            painter->fillRect(pixels, border);
+            if (pixels.width() > 2 && pixels.height() > 2)
+                painter->fillRect(pixels.adjusted(1, 1, -1, -1), fill);
+        }
+    };
+    fillBoxes(m_boxes, QColor(255, 255, 255, 255));
+    fillBoxes(m_selectedBoxes, Function::SelectedFill);
+
+    for (int group = 0; group < RouteGroups; ++group) {
+        const QColor colour = routeColour(group);
+        QVector<QLineF> slanted;
+        for (const QLineF& segment : m_routes[group])
+            fillSegment(painter, toDevice.map(segment.p1()), toDevice.map(segment.p2()), colour, area, slanted);
+        if (!slanted.isEmpty()) {
+            painter->setPen(QPen(colour, 0));
+            painter->drawLines(slanted);
+        }
+    }
+
+    // Where each text box is, as its item shows it at this size.
+    for (const QRectF& text : m_textBoxes) {
+        const QRect pixels = toDevice.mapRect(text).toAlignedRect();
+        if (pixels.intersects(area))
+            painter->fillRect(pixels, QColor(0, 0, 0, 40));
+    }
+    painter->restore();
+
+    paintItem(painter, model.getFunctionGhost(), widget);
+    paintItem(painter, model.getFlowPreview(), widget);
+}
