@@ -61,7 +61,10 @@ void FlowDescription::create()
 // ever did. Only the item moves: the library is not touched here.
 void FlowDescription::place()
 {
-    if (!m_item)
+    // Before its first text the item's bounding rect is null, and Qt takes the move of an item
+    // with a null bounding rect for a change of the whole scene, dropping every precise repaint
+    // pending. It is placed once it has its text (refresh).
+    if (!m_item || m_item->boundingRect().isNull())
         return;
     QPointF scene;
     if (m_flow.hasStoredTextPosition()) {
@@ -101,7 +104,8 @@ void FlowDescription::refresh()
     // The shown description is part of the flow's hit shape, so its changes are geometry
     // changes.
     const QString html = FlowDescription::html(m_flow.getName(), m_flow.getDescription());
-    if (html != m_html) {
+    // An empty text is set too: it gives the item its (small) size, see place().
+    if (html != m_html || m_item->boundingRect().isNull()) {
         m_flow.notifyGeometryAboutToChange();
         SafeTextDocument::setHtml(m_item, html);
         m_html = html;

@@ -157,6 +157,7 @@ void FunctionalModel::applyRecord(const libQuend::ChangeRecord& record, bool aft
     // Descriptions near what the record touches find their spots again, near where it is now
     // and where it goes back to, as they did when the edit was made.
     noteLabelsTouchedBy(record);
+    const QRectF workspaceBefore = sceneRect();
     restore(record, after);
     // The restored workspace first: items that settle below grow the workspace only past it.
     setSceneRect(0, 0, std::max(qreal(getWidth()), qreal(1)), std::max(qreal(getHeight()), qreal(1)));
@@ -174,7 +175,9 @@ void FunctionalModel::applyRecord(const libQuend::ChangeRecord& record, bool aft
     releaseWorkspaceGrowth();
     setSceneRect(0, 0, std::max(qreal(getWidth()), qreal(1)), std::max(qreal(getHeight()), qreal(1)));
     placeFlowLabels();
-    update();
+    // The workspace as it was too: what stood past the edge of a shrinking workspace is repainted
+    // (an update of the whole scene covers only the workspace as it is now).
+    update(workspaceBefore.united(sceneRect()));
     m_recordEdits = wasRecording;
     emit contentChanged();
 }

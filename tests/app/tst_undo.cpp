@@ -9,6 +9,7 @@
 #include "support/filedialoganswerer.h"
 #include "support/modalanswerer.h"
 #include "support/modeldocumentbytes.h"
+#include "support/repaintrecorder.h"
 #include "support/velmorawindows.h"
 
 #include <QAction>
@@ -264,6 +265,32 @@ private slots:
         file.close();
         auto* reopened = new VelmoraWindow(nullptr, path);
         QCOMPARE(reopened->getModel()->functionItems().at(2)->getPosition(), before + libQuend::Point(0, 2));
+    }
+
+    // Undo shrinks a workspace that grew for a box moved past its edge; the canvas repaints
+    // where the box stood out there too, so no picture of it stays behind.
+    void undoingAMovePastTheEdgeRepaintsWhereTheBoxStood()
+    {
+        Canvas* canvas = m_window->findChild<Canvas*>();
+        canvas->setZoom(0.3);
+        Function* f = m_model->functionItems().at(2);
+        const QRectF workspace = m_model->sceneRect();
+        {
+            FunctionalModel::EditScope scope(m_model, EditKind::Edit);
+            QVERIFY(m_model->moveFunction(f, libQuend::Point(float(workspace.right()) + 100, float(workspace.bottom()) + 100)));
+            f->sync();
+        }
+        QVERIFY(m_model->sceneRect().contains(f->sceneBoundingRect()));
+        canvas->ensureVisible(f);
+        const QRect outThere = canvas->mapFromScene(f->sceneBoundingRect()).boundingRect();
+        QVERIFY(canvas->viewport()->rect().contains(outThere));
+        QCoreApplication::processEvents();
+
+        RepaintRecorder recorder;
+        canvas->viewport()->installEventFilter(&recorder);
+        m_window->undoStack()->undo();
+        QCOMPARE(m_model->sceneRect(), workspace);
+        QTRY_VERIFY(recorder.painted.contains(outThere));
     }
 
     void aFileThatFailsToLoadOpensUntitledAndASaveAsksForAName()

@@ -5,11 +5,11 @@
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
 #include "scene/levelofdetail.h"
+#include "support/repaintrecorder.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QGraphicsTextItem>
-#include <QPaintEvent>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -31,21 +31,6 @@ QColor shownAt(Canvas* canvas, const QPointF& scenePoint)
 {
     return canvas->viewport()->grab().toImage().pixelColor(canvas->mapFromScene(scenePoint));
 }
-
-// Everything a widget has repainted since the last clear.
-class RepaintRecorder : public QObject
-{
-public:
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(event)->region();
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // Pixels that are not white inside a rect of the image.
 int inkWithin(const QImage& image, const QRect& rect)
