@@ -18,16 +18,25 @@
 
 namespace {
 
-enum RouteGroup { Plain, Faint, Untyped, Selected };
+enum RouteGroup { Plain, Faint, Coloured, Selected };
+
+// Every route is one device pixel wide here: a material flow's 3 units and a signal's dashes are
+// both under a pixel, so a dashed kind is a lighter line instead, and a coloured kind keeps its
+// colour.
+RouteGroup groupOf(libQuend::FlowType kind)
+{
+    const QPen pen = FlowStyle::penOfKind(kind);
+    if (pen.style() != Qt::SolidLine)
+        return Faint;
+    return pen.color() == QColor(0, 0, 0, 255) ? Plain : Coloured;
+}
 
 QColor routeColour(int group)
 {
-    // Every route is one device pixel wide: a material flow's 3 units and a signal's dashes are
-    // both under a pixel here, so a signal is a lighter line instead of a dashed one.
     switch (group) {
     case Faint:
         return QColor(0, 0, 0, 110);
-    case Untyped:
+    case Coloured:
         return FlowStyle::penOfKind(libQuend::Untyped).color();
     case Selected:
         return HighlightColour;
@@ -115,25 +124,16 @@ void ModelOverview::gather(const FunctionalModel& model)
     for (QVector<QLineF>& lines : m_routes)
         lines.clear();
     for (const libQuend::Flow* element : model.getFlows()) {
-        RouteGroup group = Plain;
-        if (selection.flows.count(element))
-            group = Selected;
-        else if (element->getType() == libQuend::Signal)
-            group = Faint;
-        else if (element->getType() == libQuend::Untyped || int(element->getType()) == 4)
-            group = Untyped;
+        const RouteGroup group = selection.flows.count(element) ? Selected : groupOf(element->getType());
         const std::vector<libQuend::Point>& points = element->getPoints();
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            const QLineF segment(toScene(points[i - 1]), toScene(points[i]));
-            m_routes[group].append(segment);
-        }
+        for (std::size_t i = 1; i < points.size(); ++i)
+            m_routes[group].append(QLineF(toScene(points[i - 1]), toScene(points[i])));
     }
 
     m_textBoxes.clear();
     for (libQuend::TextBox* element : model.getTextBoxes()) {
-        if (const auto* box = dynamic_cast<const TextBox*>(element); box && box->isVisible()) {
+        if (const auto* box = dynamic_cast<const TextBox*>(element); box && box->isVisible())
             m_textBoxes.append(box->sceneBoundingRect());
-        }
     }
     m_valid = true;
 }
