@@ -467,15 +467,21 @@ std::function<void()> FunctionalModel::recordEditorSession(QObject* editor, Edit
     return end;
 }
 
+void FunctionalModel::repaintInViews(const QRectF& area)
+{
+    for (QGraphicsView* view : views())
+        view->viewport()->update(view->mapFromScene(area).boundingRect().adjusted(-2, -2, 2, 2));
+}
+
 void FunctionalModel::discardDrawingState()
 {
     if (m_flowPreview) {
-        update(m_flowPreview->sceneBoundingRect());
+        repaintInViews(m_flowPreview->sceneBoundingRect());
         delete m_flowPreview;
         m_flowPreview = nullptr;
     }
     if (m_functionGhost) {
-        update(m_functionGhost->sceneBoundingRect());
+        repaintInViews(m_functionGhost->sceneBoundingRect());
         delete m_functionGhost;
         m_functionGhost = nullptr;
     }

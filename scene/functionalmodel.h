@@ -241,6 +241,10 @@ protected:
 
     // Drops the flow-drawing state, the preview and the ghost.
     void discardDrawingState();
+    // Repaints a scene area in every view straight away. Qt answers the removal of an item
+    // with an update of the whole scene, which covers only the workspace and drops every more
+    // precise update pending: what stood past the workspace's edge would stay on screen.
+    void repaintInViews(const QRectF& area);
 
     Canvas* m_canvas;
     ModelLayout* m_layout;

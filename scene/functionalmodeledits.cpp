@@ -175,9 +175,9 @@ void FunctionalModel::applyRecord(const libQuend::ChangeRecord& record, bool aft
     releaseWorkspaceGrowth();
     setSceneRect(0, 0, std::max(qreal(getWidth()), qreal(1)), std::max(qreal(getHeight()), qreal(1)));
     placeFlowLabels();
-    // The workspace as it was too: what stood past the edge of a shrinking workspace is repainted
-    // (an update of the whole scene covers only the workspace as it is now).
-    update(workspaceBefore.united(sceneRect()));
+    // The workspace as it was too: what stood past the edge of a shrinking workspace is repainted.
+    update();
+    repaintInViews(workspaceBefore.united(sceneRect()));
     m_recordEdits = wasRecording;
     emit contentChanged();
 }

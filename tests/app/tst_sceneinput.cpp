@@ -5,6 +5,7 @@
 #include "scene/flow.h"
 #include "scene/flowpreview.h"
 #include "scene/function.h"
+#include "support/repaintrecorder.h"
 
 #include <QGraphicsTextItem>
 #include <QPainter>
@@ -398,6 +399,28 @@ private slots:
         QTest::keyClick(m_canvas, Qt::Key_Escape);
         QVERIFY(!m_model->getFunctionGhost());
         QCOMPARE(m_model->getDrawingMode(), SelectMode);
+    }
+
+    // Regression: a ghost past the workspace's edge stayed on screen after Escape (when an item
+    // goes, Qt repaints the workspace only).
+    void escapeRepaintsAGhostPastTheWorkspace()
+    {
+        m_model->resize(QSizeF(200, 150));
+        useTool(Qt::Key_D);
+        QTest::mouseMove(m_canvas->viewport(), view(QPointF(290, 215)));
+        QTest::mouseMove(m_canvas->viewport(), view(QPointF(300, 220)));
+        Function* ghost = m_model->getFunctionGhost();
+        QVERIFY(ghost);
+        QVERIFY(!m_model->sceneRect().intersects(ghost->sceneBoundingRect()));
+        const QRect shown = m_canvas->mapFromScene(ghost->sceneBoundingRect()).boundingRect();
+        QVERIFY(m_canvas->viewport()->rect().contains(shown));
+        QCoreApplication::processEvents();
+
+        RepaintRecorder recorder;
+        m_canvas->viewport()->installEventFilter(&recorder);
+        QTest::keyClick(m_canvas, Qt::Key_Escape);
+        QVERIFY(!m_model->getFunctionGhost());
+        QTRY_VERIFY(recorder.painted.contains(shown));
     }
 
     void pointerOpensEditorsOnElementsOnly_data()
