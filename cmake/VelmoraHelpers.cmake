@@ -1,6 +1,7 @@
 # Shared helpers for the project's targets.
 
-# Every test process gets a settings store of its own, emptied before each run.
+# Every test process gets a settings store and a data folder (recovery copies) of its own,
+# emptied before each run: nothing an editor or another suite left there reaches a test.
 function(_velmora_isolate_settings name)
     set(settings_dir ${CMAKE_BINARY_DIR}/test-settings/${name})
     add_test(NAME ${name}_fresh_settings
@@ -8,7 +9,7 @@ function(_velmora_isolate_settings name)
     set_tests_properties(${name}_fresh_settings PROPERTIES FIXTURES_SETUP ${name}_settings)
     set_tests_properties(${name} PROPERTIES
         FIXTURES_REQUIRED ${name}_settings
-        ENVIRONMENT "XDG_CONFIG_HOME=${settings_dir};QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        ENVIRONMENT "XDG_CONFIG_HOME=${settings_dir};XDG_DATA_HOME=${settings_dir}/data;QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # velmora_add_gtest(<name> LABEL <label> SOURCES <files...> [LIBS <libs...>])
