@@ -184,7 +184,7 @@ void ModelOverview::draw(QPainter* painter, const FunctionalModel& model, const 
     for (const QRectF& text : m_textBoxes) {
         const QRect pixels = toDevice.mapRect(text).toAlignedRect();
         if (pixels.intersects(area))
-            painter->fillRect(pixels, QColor(0, 0, 0, 40));
+            painter->fillRect(pixels, TextBox::UnreadableFill);
     }
     painter->restore();
 

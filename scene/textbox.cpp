@@ -62,8 +62,7 @@ QRectF TextBox::boundingRect() const
 void TextBox::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     if (!LevelOfDetail::showsText(painter)) {
-        // Too small to read: where the text is, not what it says.
-        painter->fillRect(boundingRect(), QColor(0, 0, 0, 40));
+        painter->fillRect(boundingRect(), UnreadableFill);
         return;
     }
     // The whole text, whatever part was exposed; the selection state passes through.

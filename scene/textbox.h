@@ -4,6 +4,7 @@
 
 #include <libQuend/textbox.h>
 
+#include <QColor>
 #include <QGraphicsTextItem>
 #include <QString>
 
@@ -14,6 +15,8 @@ class TextBox : public FunctionalModelItem, public libQuend::TextBox
 {
 public:
     static constexpr qreal StackingOrder = 5;
+    /// What stands for the text where it is too small to read: where it is, not what it says.
+    static inline const QColor UnreadableFill{0, 0, 0, 40};
 
     explicit TextBox(FunctionalModel* model);
     ~TextBox() override;
