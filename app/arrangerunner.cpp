@@ -3,6 +3,8 @@
 #include "layout/modelarranger.h"
 #include "scene/functionalmodel.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -69,6 +71,13 @@ void ArrangeRunner::cancel()
     if (!m_running || m_cancelled->load())
         return;
     m_cancelled->store(true);
+    // The receiver of arranged() is in the middle of changing the model: it takes it back
+    // when it is done, and this runner ends after that.
+    if (m_applying) {
+        if (m_dialog)
+            m_dialog->setLabelText(tr("Cancelling..."));
+        return;
+    }
     // The worker cannot be stopped inside Graphviz; we stop waiting for it.
     m_running = false;
     if (m_dialog)
@@ -93,17 +102,53 @@ void ArrangeRunner::showDialog()
     m_dialog->show();
 }
 
+bool ArrangeRunner::isCancelled() const
+{
+    return m_cancelled->load();
+}
+
 void ArrangeRunner::workerDone()
 {
     if (!m_running)
         return;
-    m_running = false;
-    if (m_dialog)
-        m_dialog->hide();
     const bool usable = !m_cancelled->load() && m_succeeded->load() && m_model
         && m_arranger->after().refersOnlyTo(*m_model) && m_arranger->after() != m_arranger->before();
     if (usable)
-        emit arranged(m_arranger->before(), m_arranger->after());
-    emit finished(usable);
+        apply();
+    const bool applied = usable && !m_cancelled->load();
+    m_running = false;
+    if (m_dialog)
+        m_dialog->hide();
+    emit finished(applied);
     deleteLater();
+}
+
+void ArrangeRunner::apply()
+{
+    const int count = m_arranger->functionCount();
+    if (m_dialog)
+        m_dialog->setLabelText(count == 1 ? tr("Placing 1 function...") : tr("Placing %1 functions...").arg(count));
+    QElapsedTimer applying;
+    applying.start();
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    bool handlingEvents = false;
+    // The window stays blocked by the dialog (or disabled before it shows): what its events do
+    // meanwhile is let the dialog paint and be cancelled. An event handled here may itself
+    // report progress (flows settling): it runs to its end.
+    m_model->setProgressCallback([this, &applying, &sinceEvents, &handlingEvents] {
+        if (handlingEvents || sinceEvents.elapsed() < m_eventIntervalMs)
+            return;
+        handlingEvents = true;
+        if (!m_dialog && applying.elapsed() >= DialogDelayMs)
+            showDialog();
+        QCoreApplication::processEvents();
+        sinceEvents.restart();
+        handlingEvents = false;
+    });
+    m_applying = true;
+    emit arranged(m_arranger->before(), m_arranger->after());
+    m_applying = false;
+    if (m_model)
+        m_model->setProgressCallback({});
 }

@@ -1,5 +1,6 @@
 #include "app/velmorawindow.h"
 
+#include "app/arrangerunner.h"
 #include "app/checkdock.h"
 #include "app/iconresources.h"
 #include "commands/modeleditcommand.h"
@@ -87,6 +88,11 @@ void VelmoraWindow::setupHistory()
     m_undoStack = new QUndoStack(this);
     connect(m_model, &FunctionalModel::editRecorded, this,
             [this](std::shared_ptr<libQuend::ChangeRecord> record, EditKind kind) {
+                // An arrangement cancelled while it was applied never happened.
+                if (m_applyingRunner && m_applyingRunner->isCancelled()) {
+                    m_model->applyRecord(*record, false);
+                    return;
+                }
                 m_undoStack->push(new ModelEditCommand(m_model, std::move(record), kind));
             });
     connect(m_undoStack, &QUndoStack::cleanChanged, this, &VelmoraWindow::updateModifiedMark);
@@ -494,6 +500,12 @@ void VelmoraWindow::fileQuit()
 
 void VelmoraWindow::closeEvent(QCloseEvent* e)
 {
+    // An arrangement being applied lets the event loop run; the window must outlive it.
+    if (m_applyingRunner) {
+        e->ignore();
+        showStatusMessage(tr("The window closes when the arrangement is done or cancelled."));
+        return;
+    }
     if (!isWindowModified()) {
         e->accept();
         return;

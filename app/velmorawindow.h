@@ -9,12 +9,14 @@
 #include <QFuture>
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <array>
 #include <vector>
 
+class ArrangeRunner;
 class Canvas;
 class Dictionary;
 class ModelFragment;
@@ -191,7 +193,8 @@ private:
     // down and right, selects what it added and returns where its corner went.
     QPointF placeFragment(const ModelFragment& fragment, QPointF topLeft, EditKind kind);
     // The one place an arrangement reaches the model, so that it can become an undoable edit.
-    void applyArrangement(const ModelGeometry& before, const ModelGeometry& after);
+    // Cancelled in `runner` while it was applied, the edit is taken back at once instead.
+    void applyArrangement(const ModelGeometry& after, ArrangeRunner* runner);
 
     // Built first: the scene hands it to the library model, which keeps it for its plugins,
     // so it must outlive the scene.
@@ -242,6 +245,8 @@ private:
         QPointF placed;
     } m_lastPaste;
     bool m_arranging = false;
+    // The runner whose arrangement is being applied now, while it is.
+    QPointer<ArrangeRunner> m_applyingRunner;
     bool m_arrangeActionsQueued = false;
 
     std::array<QAbstractButton*, ToolbarButtonCount> m_toolbarButtons{};

@@ -166,7 +166,8 @@ void VelmoraWindow::startArrange(const QList<libQuend::Function*>& scope)
     menuBar()->setEnabled(false);
 
     auto* runner = new ArrangeRunner(m_model, scope, this);
-    connect(runner, &ArrangeRunner::arranged, this, &VelmoraWindow::applyArrangement);
+    connect(runner, &ArrangeRunner::arranged, this,
+            [this, runner](const ModelGeometry&, const ModelGeometry& after) { applyArrangement(after, runner); });
     connect(runner, &ArrangeRunner::finished, this, [this] {
         m_arranging = false;
         m_canvas->setEnabled(true);
@@ -178,14 +179,21 @@ void VelmoraWindow::startArrange(const QList<libQuend::Function*>& scope)
     runner->start();
 }
 
-void VelmoraWindow::applyArrangement(const ModelGeometry& before, const ModelGeometry& after)
+void VelmoraWindow::applyArrangement(const ModelGeometry& after, ArrangeRunner* runner)
 {
-    Q_UNUSED(before);
+    m_applyingRunner = runner;
+    // The canvas shows the model as it was until the arrangement is in place: painting it
+    // halfway would also make Qt index every moved item again at each turn of events.
+    m_canvas->setUpdatesEnabled(false);
     {
         // Everything the arrangement moves, routes included, is one step of the history.
         FunctionalModel::EditScope edit(m_model, EditKind::Arrange);
         after.applyTo(m_model);
     }
+    m_canvas->setUpdatesEnabled(true);
+    m_applyingRunner = nullptr;
+    if (runner->isCancelled())
+        return;
     // Show where the flows start: the leftmost function, the topmost of those.
     libQuend::Function* first = nullptr;
     QPointF firstAt;

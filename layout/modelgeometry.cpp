@@ -9,10 +9,6 @@
 #include <QSet>
 #include <QSizeF>
 
-namespace {
-
-} // namespace
-
 bool ModelGeometry::isEmpty() const
 {
     return functions.isEmpty() && freeStarts.isEmpty() && freeEnds.isEmpty() && textPositions.isEmpty()
@@ -72,8 +68,10 @@ ModelGeometry ModelGeometry::capture(const FunctionalModel& model, const QList<l
 void ModelGeometry::applyTo(FunctionalModel* model) const
 {
     model->beginBatch();
-    for (auto it = functions.cbegin(); it != functions.cend(); ++it)
+    for (auto it = functions.cbegin(); it != functions.cend(); ++it) {
         it.key()->setPosition(toLibrary(it.value()));
+        model->reportProgress();
+    }
     for (auto it = freeStarts.cbegin(); it != freeStarts.cend(); ++it)
         if (!it.key()->getPreviousFunction())
             it.key()->connectFrom(toLibrary(it.value()));

@@ -110,6 +110,12 @@ void CheckPanel::checkUnlessDragging()
         m_heldByPointer = true;
         return;
     }
+    // An edit that lets events through before it ends (an arrangement being applied) is looked
+    // at again later, when it is whole.
+    if (m_model->isEditInProgress()) {
+        m_timer.start();
+        return;
+    }
     checkNow();
 }
 

@@ -241,6 +241,7 @@ void FlowLabelPlacer::placePending()
             flow->refreshDescription();
             if (isPlaceable(flow))
                 flows.push_back(flow);
+            m_model->reportProgress();
         }
         for (Function* function : m_model->functionItems())
             m_knownBoxes[function] = function->sceneBoundingRect();
@@ -287,6 +288,7 @@ void FlowLabelPlacer::placePending()
             flow->placeText();
         else
             toPlace.push_back(flow);
+        m_model->reportProgress();
     }
     std::sort(toPlace.begin(), toPlace.end(),
               [](const Flow* a, const Flow* b) { return a->labelOrder() < b->labelOrder(); });
@@ -297,6 +299,7 @@ void FlowLabelPlacer::placePending()
         QGraphicsTextItem* text = flow->getTextItem();
         m_moving.erase(text);
         flow->showTextAt(findSpot(flow, text->boundingRect().size()));
+        m_model->reportProgress();
     }
     m_moving.clear();
 }

@@ -566,9 +566,12 @@ void FunctionalModel::sync()
     for (Function* function : functionItems()) {
         function->sync();
         fitToLabel(function);
+        reportProgress();
     }
-    for (Flow* flow : flowItems())
+    for (Flow* flow : flowItems()) {
         flow->sync();
+        reportProgress();
+    }
     for (TextBox* box : textBoxItems())
         box->sync();
     settleFlows();
@@ -612,6 +615,7 @@ void FunctionalModel::settleFlows()
     for (const QPointer<Flow>& flow : unsettled) {
         if (flow)
             flow->followLibraryPosition();
+        reportProgress();
     }
 }
 

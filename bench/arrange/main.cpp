@@ -6,9 +6,15 @@
 //       and leave), arranges it and prints one line per size, then whether the targets
 //       (100 functions < 100 ms, 1,000 < 2 s) were met. --keep writes each model before and
 //       after arranging into DIR.
+//   bench_arrange --window N
+//       opens the model of N functions in a shown window and chooses Arrange > Arrange Model
+//       as a user would; prints how long the whole arrange took and the longest time the
+//       window handled no events, with the progress dialog shown and without it (the
+//       window must never stand still for more than 100 ms without the dialog).
 //
 // Every model is built from a fixed seed, so each run measures the same models.
 
+#include "app/velmorawindow.h"
 #include "bench/sequence.h"
 #include "fileformat/modeldocument.h"
 #include "layout/modelarranger.h"
@@ -16,7 +22,11 @@
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSaveFile>
@@ -130,6 +140,61 @@ double cpuMs()
     return now.tv_sec * 1.0e3 + now.tv_nsec / 1.0e6;
 }
 
+// Arranges the model of `count` functions in a shown window through its menu action and
+// watches the event loop meanwhile: a zero timer fires whenever the window handles events,
+// so the gaps between its firings are the times the window stood still.
+int arrangeInWindow(int count)
+{
+    QTemporaryDir folder;
+    const QString file = folder.path() + QStringLiteral("/arrange-%1.velmora").arg(count);
+    std::unique_ptr<FunctionalModel> model = generate(count);
+    if (!folder.isValid() || !model || !keepModel(*model, file)) {
+        std::fprintf(stderr, "could not write the model of %d functions\n", count);
+        return 1;
+    }
+    model.reset();
+    auto* window = new VelmoraWindow(nullptr, file);
+    window->resize(1400, 900);
+    window->show();
+    QApplication::processEvents();
+    QAction* arrange = nullptr;
+    for (QAction* action : window->findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Arrange Model"))
+            arrange = action;
+    if (!arrange) {
+        std::fprintf(stderr, "the window has no Arrange Model action\n");
+        return 1;
+    }
+
+    double longestWithDialog = 0, longestWithout = 0;
+    QElapsedTimer sinceLastTurn;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        const double gap = ms(sinceLastTurn);
+        sinceLastTurn.start();
+        const auto* dialog = window->findChild<QProgressDialog*>();
+        double& longest = dialog && dialog->isVisible() ? longestWithDialog : longestWithout;
+        longest = std::max(longest, gap);
+    });
+    QElapsedTimer total;
+    total.start();
+    sinceLastTurn.start();
+    watcher.start();
+    arrange->trigger();
+    // The action is enabled again once the arrangement has been applied (or refused).
+    while (!arrange->isEnabled())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    watcher.stop();
+    const double totalMs = ms(total);
+    std::printf("arrange of %d functions in a window: %.0f ms in all; the window stood still for at most "
+                "%.0f ms with the progress dialog shown and %.0f ms without it (limit 100 ms): %s\n",
+                count, totalMs, longestWithDialog, longestWithout, longestWithout <= 100 ? "met" : "NOT met");
+    window->setWindowModified(false);
+    delete window;
+    return longestWithout <= 100 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -140,6 +205,8 @@ int main(int argc, char* argv[])
     const QStringList arguments = app.arguments().mid(1);
     QList<int> sizes{100, 1000};
     QString keep;
+    if (arguments.size() == 2 && arguments[0] == "--window" && arguments[1].toInt() > 0)
+        return arrangeInWindow(arguments[1].toInt());
     for (int i = 0; i + 1 < arguments.size(); i += 2) {
         if (arguments[i] == "--sizes") {
             sizes.clear();
@@ -151,7 +218,7 @@ int main(int argc, char* argv[])
         }
     }
     if (sizes.isEmpty() || arguments.size() % 2 != 0) {
-        std::fprintf(stderr, "usage: bench_arrange [--sizes 100,1000,10000] [--keep DIR]\n");
+        std::fprintf(stderr, "usage: bench_arrange [--sizes 100,1000,10000] [--keep DIR] | --window N\n");
         return 2;
     }
 

@@ -9,6 +9,7 @@
 #include "spatialindex.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -441,7 +442,10 @@ void FunctionalModel::endBatch()
     for (const Rect& area : m_router->takeDeferredAreas())
         m_router->readersOf(area, readers);
     for (const void* reader : readers) {
-        Flow* flow = invalidateReader(reader);
+        Flow* flow = static_cast<Flow*>(const_cast<void*>(reader));
+        if (!flow->m_routeValid)
+            continue;
+        invalidateReader(flow);
         if (m_pendingSet.insert(flow).second)
             m_pending.push_back(flow);
     }
@@ -450,6 +454,7 @@ void FunctionalModel::endBatch()
     for (Flow* flow : pending) {
         if (m_pendingSet.erase(flow))
             updateLines(flow);
+        reportProgress();
     }
     m_pendingSet.clear();
 }
@@ -503,8 +508,17 @@ void FunctionalModel::rerouteAround(Function* function, const Rect* before, cons
         m_router->readersOf(*after, readers);
     std::vector<Flow*> affected;
     affected.reserve(readers.size());
-    for (const void* reader : readers)
-        affected.push_back(invalidateReader(reader));
+    for (const void* reader : readers) {
+        // A route found invalid already waits to be routed again (in a batch, until the batch
+        // ends; else it was found in the other area): it was noted then, however many boxes
+        // of the batch it passes.
+        Flow* flow = static_cast<Flow*>(const_cast<void*>(reader));
+        if (!flow->m_routeValid) {
+            assert(m_batchDepth == 0 || m_pendingSet.count(flow));
+            continue;
+        }
+        affected.push_back(invalidateReader(flow));
+    }
     refreshFlowsOf(function);
     for (Flow* flow : affected)
         updateLines(flow); // a flow routed just above is valid again and returns at once

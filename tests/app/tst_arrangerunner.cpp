@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -123,6 +124,40 @@ private slots:
         for (int i = 0; i < functions.size(); ++i)
             QCOMPARE(functions[i]->getRect(), expectedFunctions[i]->getRect());
         QVERIFY(window->isWindowModified());
+        QVERIFY(window->centralWidget()->isEnabled());
+    }
+
+    // Applying a large arrangement lets the window handle its events; a Cancel that comes
+    // then takes back what was applied so far and leaves nothing to undo or redo.
+    void cancelWhileApplyingLeavesTheWindowAsItWas()
+    {
+        auto* window = new VelmoraWindow(nullptr, kettle);
+        FunctionalModel* model = window->getModel();
+        const QByteArray before = documentOf(*model);
+        QAction* whole = menuAction(window, QStringLiteral("Arrange"), QStringLiteral("Arrange Model"));
+        QVERIFY(whole);
+
+        whole->trigger();
+        auto* runner = window->findChild<ArrangeRunner*>();
+        QVERIFY(runner);
+        runner->setEventInterval(0);
+        bool cancelPosted = false;
+        // The first change the arrangement makes posts the Cancel; it is handled at the next
+        // turn of events, in the middle of applying.
+        connect(model, &FunctionalModel::contentChanged, runner, [&] {
+            if (!std::exchange(cancelPosted, true))
+                QMetaObject::invokeMethod(runner, &ArrangeRunner::cancel, Qt::QueuedConnection);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(whole->isEnabled(), 120000);
+
+        QVERIFY(cancelPosted);
+        QCOMPARE(documentOf(*model), before);
+        QVERIFY(!window->isWindowModified());
+        const QList<QAction*> actions = window->findChildren<QAction*>();
+        for (QAction* action : actions)
+            if (action->shortcut() == QKeySequence(QKeySequence::Undo)
+                || action->shortcut() == QKeySequence(QKeySequence::Redo))
+                QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
         QVERIFY(window->centralWidget()->isEnabled());
     }
 };

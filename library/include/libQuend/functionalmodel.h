@@ -5,6 +5,7 @@
 #include "rect.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -155,6 +156,17 @@ public:
     /// adds none).
     std::uint64_t getRouteCount() const;
 
+    /// Long runs over the whole model (a batch that ends with thousands of flows to route)
+    /// call this callback every step, so that a caller can keep its window alive meanwhile
+    /// (and decide how often that is worth it). It must not change the model. None by default.
+    void setProgressCallback(std::function<void()> callback) { m_progress = std::move(callback); }
+    /// Calls the progress callback, when there is one; for long runs outside the library too.
+    void reportProgress() const
+    {
+        if (m_progress)
+            m_progress();
+    }
+
     /// The model body of the document: a <functionmodel> element holding every function,
     /// flow (with its flowpoints) and text box, each line indented by 4 spaces per level.
     /// Every text is escaped so that it reads back unchanged; invalid UTF-8 and characters
@@ -255,6 +267,7 @@ private:
     std::unique_ptr<SpatialIndex> m_index;
     std::unique_ptr<Router> m_router;
     std::unique_ptr<PluginManager> m_pluginManager;
+    std::function<void()> m_progress;
     std::uint64_t m_nextOrder = 0;
     int m_batchDepth = 0;
     // Open operations that route flows; the outermost settles the routes once at its end.
