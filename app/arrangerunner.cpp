@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -74,8 +75,14 @@ void ArrangeRunner::cancel()
     // The receiver of arranged() is in the middle of changing the model: it takes it back
     // when it is done, and this runner ends after that.
     if (m_applying) {
-        if (m_dialog)
+        // The dialog hides itself on Cancel; it stays up, without the button, until the
+        // model is back as it was.
+        if (m_dialog) {
             m_dialog->setLabelText(tr("Cancelling..."));
+            if (auto* button = m_dialog->findChild<QPushButton*>())
+                button->setEnabled(false);
+            m_dialog->show();
+        }
         return;
     }
     // The worker cannot be stopped inside Graphviz; we stop waiting for it.

@@ -90,6 +90,9 @@ void VelmoraWindow::setupHistory()
             [this](std::shared_ptr<libQuend::ChangeRecord> record, EditKind kind) {
                 // An arrangement cancelled while it was applied never happened.
                 if (m_applyingRunner && m_applyingRunner->isCancelled()) {
+                    // Taken back in one go: events handled halfway (descriptions finding
+                    // their spots) would meet a model half restored.
+                    m_model->setProgressCallback({});
                     m_model->applyRecord(*record, false);
                     return;
                 }

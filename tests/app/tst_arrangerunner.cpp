@@ -5,6 +5,7 @@
 #include "layout/modelarranger.h"
 #include "layout/modelgeometry.h"
 #include "scene/canvas.h"
+#include "scene/flow.h"
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
 #include "support/modeldocumentbytes.h"
@@ -64,6 +65,8 @@ private slots:
 
         QWidget window;
         auto* runner = new ArrangeRunner(model.get(), {}, &window);
+        // Events handled at every step of applying change nothing of the result.
+        runner->setEventInterval(0);
         QSignalSpy finished(runner, &ArrangeRunner::finished);
         connect(runner, &ArrangeRunner::arranged, model.get(),
                 [&](const ModelGeometry&, const ModelGeometry& after) { after.applyTo(model.get()); });
@@ -134,6 +137,15 @@ private slots:
         auto* window = new VelmoraWindow(nullptr, kettle);
         FunctionalModel* model = window->getModel();
         const QByteArray before = documentOf(*model);
+        // Descriptions placed on free spots are no part of the document: they must be back too.
+        auto descriptionPlaces = [model] {
+            QList<QPointF> places;
+            for (Flow* flow : model->flowItems())
+                places.append(flow->getTextItem() ? flow->getTextItem()->scenePos() : QPointF(-1, -1));
+            return places;
+        };
+        QCoreApplication::processEvents();
+        const QList<QPointF> placesBefore = descriptionPlaces();
         QAction* whole = menuAction(window, QStringLiteral("Arrange"), QStringLiteral("Arrange Model"));
         QVERIFY(whole);
 
@@ -152,6 +164,7 @@ private slots:
 
         QVERIFY(cancelPosted);
         QCOMPARE(documentOf(*model), before);
+        QCOMPARE(descriptionPlaces(), placesBefore);
         QVERIFY(!window->isWindowModified());
         const QList<QAction*> actions = window->findChildren<QAction*>();
         for (QAction* action : actions)
