@@ -77,8 +77,11 @@ double distance(const QRectF& box, const QPointF& p)
 ModelArranger::ModelArranger(const FunctionalModel& model, const QList<libQuend::Function*>& scope)
     : m_wholeModel(scope.isEmpty())
 {
-    const std::list<libQuend::Function*> functions = model.getFunctions();
+    const std::list<libQuend::Function*>& functions = model.getFunctions();
     std::unordered_map<const libQuend::Function*, int> index;
+    index.reserve(functions.size());
+    m_functions.reserve(functions.size());
+    m_flows.reserve(model.getFlows().size());
     for (libQuend::Function* function : functions) {
         FunctionData data;
         data.function = function;
