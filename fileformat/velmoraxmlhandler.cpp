@@ -18,6 +18,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -25,9 +26,39 @@ namespace {
 // Coordinates beyond this are taken as damage, not as a drawing.
 constexpr float MaximumCoordinate = 1.0e6f;
 
-float coordinate(const QString& text)
+// The plain decimals a file is made of ("-12", "40.5") read without Qt's locale machinery,
+// which cost a model of thousands of elements a noticeable part of its load. Read as a double
+// first, as QString::toFloat does, so that both give the same float.
+bool readPlainDecimal(QStringView text, float& value)
 {
-    const float value = text.toFloat();
+    constexpr qsizetype Longest = 24;
+    if (text.isEmpty() || text.size() > Longest)
+        return false;
+    char digits[Longest];
+    bool point = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool digit = c >= u'0' && c <= u'9';
+        const bool sign = c == u'-' && i == 0;
+        const bool firstPoint = c == u'.' && !point;
+        if (!digit && !sign && !firstPoint)
+            return false;
+        point = point || firstPoint;
+        digits[i] = char(c);
+    }
+    double parsed = 0;
+    const auto [end, error] = std::from_chars(digits, digits + text.size(), parsed);
+    if (error != std::errc() || end != digits + text.size())
+        return false;
+    value = float(parsed);
+    return true;
+}
+
+float coordinate(QStringView text)
+{
+    float value = 0;
+    if (!readPlainDecimal(text, value))
+        value = text.toFloat();
     if (!std::isfinite(value))
         return 0.0f;
     return std::clamp(value, -MaximumCoordinate, MaximumCoordinate);
@@ -35,7 +66,7 @@ float coordinate(const QString& text)
 
 float number(const QXmlStreamAttributes& atts, const QString& name)
 {
-    return coordinate(atts.value(name).toString());
+    return coordinate(atts.value(name));
 }
 
 int integer(const QXmlStreamAttributes& atts, const QString& name)

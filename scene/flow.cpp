@@ -17,6 +17,7 @@
 #include <QPainterPathStroker>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -334,7 +335,25 @@ QPainterPath Flow::shape() const
 
 QRectF Flow::boundingRect() const
 {
-    return shape().boundingRect();
+    // The outline lies within half its width of the line (a square cap at a slanted end
+    // reaches that times the square root of two): its bounds need no stroke, which Qt asks
+    // for far more often than the outline.
+    if (m_points.empty())
+        return QRectF();
+    qreal left = m_points.front().getX(), right = left, top = m_points.front().getY(), bottom = top;
+    for (const libQuend::Point& p : m_points) {
+        left = std::min(left, qreal(p.getX()));
+        right = std::max(right, qreal(p.getX()));
+        top = std::min(top, qreal(p.getY()));
+        bottom = std::max(bottom, qreal(p.getY()));
+    }
+    const qreal reach = HitStrokeWidth * 0.71;
+    QRectF bounds = mapRectFromScene(QRectF(QPointF(left, top), QPointF(right, bottom)))
+                        .adjusted(-reach, -reach, reach, reach);
+    const QGraphicsTextItem* item = getTextItem();
+    if (item && getDisplayText() && item->isVisible())
+        bounds |= item->mapRectToParent(item->boundingRect());
+    return bounds;
 }
 
 void Flow::keyPressEvent(QKeyEvent* event)

@@ -11,6 +11,7 @@
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -44,6 +45,31 @@ qreal wrappedHeight(const QString& label, const QFont& font, qreal width)
     return height;
 }
 
+// A label's width on one line and the line's height, in a font. A model repeats its few verbs
+// thousands of times, and measuring text is the dear part of reading one.
+qreal oneLineWidth(const QString& label, const QFont& font, qreal& lineHeight)
+{
+    constexpr qsizetype MostKept = 10000;
+    struct Kept {
+        QFont font;
+        qreal lineHeight = 0;
+        QHash<QString, qreal> widths;
+    };
+    thread_local Kept kept;
+    if (kept.widths.isEmpty() || !(kept.font == font) || kept.widths.size() >= MostKept) {
+        kept.font = font;
+        kept.lineHeight = QFontMetricsF(font).height();
+        kept.widths.clear();
+    }
+    lineHeight = kept.lineHeight;
+    const auto found = kept.widths.constFind(label);
+    if (found != kept.widths.cend())
+        return *found;
+    const qreal width = QFontMetricsF(font).horizontalAdvance(label);
+    kept.widths.insert(label, width);
+    return width;
+}
+
 } // namespace
 
 QTextOption Function::labelOption()
@@ -55,11 +81,12 @@ QTextOption Function::labelOption()
 
 QSizeF Function::fittedSize(const QString& label, const QFont& font, const QSizeF& size)
 {
-    const QFontMetricsF metrics(font);
     // Most labels fit on one line of the box: no layout needed to tell.
-    if (metrics.horizontalAdvance(label) + 2 * LabelMargin <= size.width()
-        && metrics.height() + 2 * LabelMargin <= size.height())
+    qreal lineHeight = 0;
+    if (oneLineWidth(label, font, lineHeight) + 2 * LabelMargin <= size.width()
+        && lineHeight + 2 * LabelMargin <= size.height())
         return size;
+    const QFontMetricsF metrics(font);
     qreal widestWord = 0;
     for (const QString& word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         widestWord = std::max(widestWord, metrics.horizontalAdvance(word));

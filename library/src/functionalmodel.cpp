@@ -401,8 +401,7 @@ void FunctionalModel::updateLines(Flow* flow)
     if (!flow || m_destroying)
         return;
     if (m_batchDepth > 0) {
-        if (m_pendingSet.insert(flow).second)
-            m_pending.push_back(flow);
+        notePending(flow);
         return;
     }
     SettleHold hold(*this);
@@ -446,17 +445,33 @@ void FunctionalModel::endBatch()
         if (!flow->m_routeValid)
             continue;
         invalidateReader(flow);
-        if (m_pendingSet.insert(flow).second)
-            m_pending.push_back(flow);
+        notePending(flow);
     }
     std::vector<Flow*> pending;
     pending.swap(m_pending);
     for (Flow* flow : pending) {
-        if (m_pendingSet.erase(flow))
+        if (flow) {
+            flow->m_pendingSlot = Flow::NotPending;
             updateLines(flow);
+        }
         reportProgress();
     }
-    m_pendingSet.clear();
+}
+
+void FunctionalModel::notePending(Flow* flow)
+{
+    if (flow->m_pendingSlot != Flow::NotPending)
+        return;
+    flow->m_pendingSlot = m_pending.size();
+    m_pending.push_back(flow);
+}
+
+void FunctionalModel::dropPending(Flow* flow)
+{
+    const std::size_t slot = flow->m_pendingSlot;
+    if (slot < m_pending.size() && m_pending[slot] == flow)
+        m_pending[slot] = nullptr;
+    flow->m_pendingSlot = Flow::NotPending;
 }
 
 void FunctionalModel::settleRoutes()
@@ -514,7 +529,7 @@ void FunctionalModel::rerouteAround(Function* function, const Rect* before, cons
         // of the batch it passes.
         Flow* flow = static_cast<Flow*>(const_cast<void*>(reader));
         if (!flow->m_routeValid) {
-            assert(m_batchDepth == 0 || m_pendingSet.count(flow));
+            assert(m_batchDepth == 0 || flow->m_pendingSlot != Flow::NotPending);
             continue;
         }
         affected.push_back(invalidateReader(flow));
@@ -577,7 +592,7 @@ void FunctionalModel::flowDestroyed(Flow* flow, Function* previous, Function* ne
     if (m_destroying)
         return;
     SettleHold hold(*this);
-    m_pendingSet.erase(flow);
+    dropPending(flow);
     if (!isDetached(flow))
         m_router->forget(flow);
     if (const auto place = m_flowPlaces.find(flow); place != m_flowPlaces.end()) {

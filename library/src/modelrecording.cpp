@@ -271,7 +271,7 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
         ChangeRecord::apply(g, *flow);
         if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore)
             ChangeRecord::apply(*p, *flow);
-        m_pendingSet.erase(flow);
+        dropPending(flow);
         if (g.registered) {
             dropDetached(flow);
             if (flow->m_routeValid && followsBoxes(flow))

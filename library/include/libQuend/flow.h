@@ -118,6 +118,9 @@ private:
     Point m_routedTo;
     bool m_routedManual = false;
     bool m_routeValid = false;
+    // Where the flow waits in its model's list of flows to route when the open batch ends.
+    static constexpr std::size_t NotPending = std::size_t(-1);
+    std::size_t m_pendingSlot = NotPending;
     bool m_polylineGiven = false;
     std::string m_name;
     std::string m_description;

@@ -273,8 +273,11 @@ private:
     // Open operations that route flows; the outermost settles the routes once at its end.
     int m_settleHold = 0;
     std::uint64_t m_batchNumber = 0;
+    // Flows to route when the batch ends, each once (its slot is kept in the flow); a flow
+    // that leaves meanwhile leaves a null.
     std::vector<Flow*> m_pending;
-    std::unordered_set<Flow*> m_pendingSet;
+    void notePending(Flow* flow);
+    void dropPending(Flow* flow);
     std::unordered_map<const Function*, std::uint64_t> m_order;
     // Where each element sits in its list, so that taking one out does not walk the list.
     std::unordered_map<const Function*, std::list<Function*>::iterator> m_functionPlaces;
