@@ -476,6 +476,35 @@ private slots:
         QCOMPARE(back, expected);
     }
 
+    // Plain decimals take a quicker road than the rest: every form reads as Qt reads it.
+    void coordinatesReadAsQtReadsThem_data()
+    {
+        QTest::addColumn<QString>("value");
+        const char* const forms[] = {"120",  "35.5", "0.1",     "100.25",  "123.456789", "99.99999999999999999",
+                                     "1e2",  " 40 ", "+30",     "007.5",   "1.",         ".5",
+                                     "1.2.3", "12a", "0x10",    "1,5",     "",           "999999.95"};
+        for (const char* form : forms)
+            QTest::newRow(form[0] ? form : "empty") << QString::fromLatin1(form);
+    }
+
+    void coordinatesReadAsQtReadsThem()
+    {
+        QFETCH(QString, value);
+        const QString doc = QStringLiteral("<velmora version=\"5\"><functionmodel width=\"40000000\" height=\"400\">"
+                                           "<function x=\"%1\" y=\"10\" functionality=\"F\"/>"
+                                           "</functionmodel></velmora>")
+                                .arg(value);
+        Loaded loaded;
+        QVERIFY(loaded.read(doc.toUtf8()));
+        QCOMPARE(loaded.functions().size(), 1);
+        const float expected = value.toFloat();
+        const float read = loaded.functions().first()->getPosition().getX();
+        QVERIFY2(read == expected, qPrintable(QStringLiteral("%1 read as %2, Qt reads %3")
+                                                  .arg(value)
+                                                  .arg(double(read), 0, 'g', 17)
+                                                  .arg(double(expected), 0, 'g', 17)));
+    }
+
     void hostileNumbersAreTamed_data()
     {
         QTest::addColumn<QString>("value");

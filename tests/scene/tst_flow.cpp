@@ -510,6 +510,41 @@ private slots:
         QCOMPARE(shown.value<QImage>(), SafeTextDocument::brokenImageMark());
     }
 
+    // The bounds are worked out without the outline: whatever the line's slant and the
+    // description, they must still hold all of it, or repaints leave pieces behind.
+    void theBoundsHoldTheWholeOutline_data()
+    {
+        QTest::addColumn<Points>("points");
+        QTest::addColumn<bool>("described");
+        QTest::newRow("level") << Points{{50, 100}, {250, 100}} << false;
+        QTest::newRow("bends") << Points{{50, 100}, {150, 100}, {150, 300}, {250, 300}} << false;
+        QTest::newRow("slanted ends") << Points{{50, 100}, {120, 173}, {90, 260}, {260, 181}} << false;
+        QTest::newRow("described") << Points{{50, 100}, {250, 100}} << true;
+        QTest::newRow("folded back") << Points{{50, 100}, {250, 100}, {60, 100.5}} << true;
+    }
+
+    void theBoundsHoldTheWholeOutline()
+    {
+        QFETCH(Points, points);
+        QFETCH(bool, described);
+        FunctionalModel model(nullptr, nullptr);
+        model.resize(QSizeF(400, 400));
+        Flow* flow = manualFlow(model, points);
+        if (described) {
+            flow->setName("Heat");
+            flow->setDescription("lost to the room");
+            flow->setDisplayText(true);
+        }
+        scenetest::renderScene(&model);
+        const QRectF outline = flow->shape().boundingRect();
+        QVERIFY(!outline.isEmpty());
+        QVERIFY2(flow->boundingRect().contains(outline),
+                 qPrintable(QStringLiteral("bounds %1,%2 %3x%4 miss the outline %5,%6 %7x%8")
+                                .arg(flow->boundingRect().x()).arg(flow->boundingRect().y())
+                                .arg(flow->boundingRect().width()).arg(flow->boundingRect().height())
+                                .arg(outline.x()).arg(outline.y()).arg(outline.width()).arg(outline.height())));
+    }
+
     void aHiddenDescriptionIsNotPartOfTheFlow()
     {
         FunctionalModel model(nullptr, nullptr);
