@@ -67,6 +67,9 @@ ModelGeometry ModelGeometry::capture(const FunctionalModel& model, const QList<l
 
 void ModelGeometry::applyTo(FunctionalModel* model) const
 {
+    // Thousands of elements passing the workspace's edge would each measure the whole model
+    // to grow it: it grows once, at the end.
+    model->holdWorkspaceGrowth();
     model->beginBatch();
     for (auto it = functions.cbegin(); it != functions.cend(); ++it) {
         it.key()->setPosition(toLibrary(it.value()));
@@ -92,5 +95,6 @@ void ModelGeometry::applyTo(FunctionalModel* model) const
         it.key()->setPos(it.value());
 
     model->sync();
+    model->releaseWorkspaceGrowth();
     model->resize(QSizeF());
 }

@@ -156,7 +156,12 @@ int arrangeInWindow(int count)
     auto* window = new VelmoraWindow(nullptr, file);
     window->resize(1400, 900);
     window->show();
-    QApplication::processEvents();
+    // What opening sets off (the first check of the model and its findings) is let finish
+    // first: only the arrange is measured.
+    QElapsedTimer opening;
+    opening.start();
+    while (opening.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     QAction* arrange = nullptr;
     for (QAction* action : window->findChildren<QAction*>())
         if (action->text() == QStringLiteral("Arrange Model"))

@@ -9,7 +9,6 @@
 #include "spatialindex.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -442,7 +441,7 @@ void FunctionalModel::endBatch()
         m_router->readersOf(area, readers);
     for (const void* reader : readers) {
         Flow* flow = static_cast<Flow*>(const_cast<void*>(reader));
-        if (!flow->m_routeValid)
+        if (!flow->m_routeValid && flow->m_pendingSlot != Flow::NotPending)
             continue;
         invalidateReader(flow);
         notePending(flow);
@@ -524,14 +523,11 @@ void FunctionalModel::rerouteAround(Function* function, const Rect* before, cons
     std::vector<Flow*> affected;
     affected.reserve(readers.size());
     for (const void* reader : readers) {
-        // A route found invalid already waits to be routed again (in a batch, until the batch
-        // ends; else it was found in the other area): it was noted then, however many boxes
-        // of the batch it passes.
+        // A route already waiting for the end of the batch was noted when it was first found,
+        // however many boxes of the batch it passes.
         Flow* flow = static_cast<Flow*>(const_cast<void*>(reader));
-        if (!flow->m_routeValid) {
-            assert(m_batchDepth == 0 || flow->m_pendingSlot != Flow::NotPending);
+        if (!flow->m_routeValid && flow->m_pendingSlot != Flow::NotPending)
             continue;
-        }
         affected.push_back(invalidateReader(flow));
     }
     refreshFlowsOf(function);
