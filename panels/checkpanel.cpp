@@ -110,9 +110,9 @@ void CheckPanel::checkUnlessDragging()
         m_heldByPointer = true;
         return;
     }
-    // An edit that lets events through before it ends (an arrangement being applied) is looked
-    // at again later, when it is whole.
-    if (m_model->isEditInProgress()) {
+    // A long run that hands events over halfway (an arrangement being applied) is looked at
+    // again later, when the model is whole.
+    if (m_model->hasProgressCallback()) {
         m_timer.start();
         return;
     }

@@ -160,6 +160,8 @@ public:
     /// call this callback every step, so that a caller can keep its window alive meanwhile
     /// (and decide how often that is worth it). It must not change the model. None by default.
     void setProgressCallback(std::function<void()> callback) { m_progress = std::move(callback); }
+    /// True while a callback is set: a long run may be handing events over halfway through.
+    bool hasProgressCallback() const { return bool(m_progress); }
     /// Calls the progress callback, when there is one; for long runs outside the library too.
     void reportProgress() const
     {
