@@ -440,11 +440,8 @@ void FunctionalModel::endBatch()
     for (const Rect& area : m_router->takeDeferredAreas())
         m_router->readersOf(area, readers);
     for (const void* reader : readers) {
-        Flow* flow = static_cast<Flow*>(const_cast<void*>(reader));
-        if (!flow->m_routeValid && flow->m_pendingSlot != Flow::NotPending)
-            continue;
-        invalidateReader(flow);
-        notePending(flow);
+        if (Flow* flow = invalidateReader(reader))
+            notePending(flow);
     }
     std::vector<Flow*> pending;
     pending.swap(m_pending);
@@ -523,12 +520,8 @@ void FunctionalModel::rerouteAround(Function* function, const Rect* before, cons
     std::vector<Flow*> affected;
     affected.reserve(readers.size());
     for (const void* reader : readers) {
-        // A route already waiting for the end of the batch was noted when it was first found,
-        // however many boxes of the batch it passes.
-        Flow* flow = static_cast<Flow*>(const_cast<void*>(reader));
-        if (!flow->m_routeValid && flow->m_pendingSlot != Flow::NotPending)
-            continue;
-        affected.push_back(invalidateReader(flow));
+        if (Flow* flow = invalidateReader(reader))
+            affected.push_back(flow);
     }
     refreshFlowsOf(function);
     for (Flow* flow : affected)
@@ -538,6 +531,8 @@ void FunctionalModel::rerouteAround(Function* function, const Rect* before, cons
 Flow* FunctionalModel::invalidateReader(const void* reader)
 {
     Flow* flow = static_cast<Flow*>(const_cast<void*>(reader));
+    if (!flow->m_routeValid && flow->m_pendingSlot != Flow::NotPending)
+        return nullptr;
     noteGeometry(flow);
     flow->m_routeValid = false;
     return flow;

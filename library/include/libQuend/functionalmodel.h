@@ -226,7 +226,9 @@ private:
     void functionGeometryChanged(Function* function, const Rect& before);
     void rerouteAround(Function* function, const Rect* before, const Rect* after);
     // The flow whose route read where a box changed: noted while its route is still valid (an
-    // undo gives that route back without routing), then marked for routing again.
+    // undo gives that route back without routing), then marked for routing again. Null when
+    // it was so marked already and waits for the end of the batch: a batch moving many boxes
+    // finds such a route again at every box it passes.
     Flow* invalidateReader(const void* reader);
     // A route the router found between the boxes, not one fixed by hand or given whole: what it
     // read is what its polyline needs.
