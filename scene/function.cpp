@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QStaticText>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -68,6 +69,32 @@ qreal oneLineWidth(const QString& label, const QFont& font, qreal& lineHeight)
     const qreal width = QFontMetricsF(font).horizontalAdvance(label);
     kept.widths.insert(label, width);
     return width;
+}
+
+// A label laid out to a width, ready to draw. Laying text out is most of a paint with labels, and
+// boxes share their few verbs and widths: each pair is laid out once per zoom, not once per box.
+const QStaticText& laidOutLabel(const QString& label, const QFont& font, qreal width)
+{
+    constexpr qsizetype MostKept = 4096;
+    struct Kept {
+        QFont font;
+        QHash<std::pair<QString, qreal>, QStaticText> texts;
+    };
+    thread_local Kept kept;
+    if (!(kept.font == font) || kept.texts.size() >= MostKept) {
+        kept.font = font;
+        kept.texts.clear();
+    }
+    const std::pair<QString, qreal> key(label, width);
+    auto found = kept.texts.find(key);
+    if (found == kept.texts.end()) {
+        QStaticText text(label);
+        text.setTextFormat(Qt::PlainText);
+        text.setTextOption(Function::labelOption());
+        text.setTextWidth(width);
+        found = kept.texts.insert(key, text);
+    }
+    return *found;
 }
 
 } // namespace
@@ -175,7 +202,9 @@ void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
 
     if (labelShown) {
         painter->setPen(QPen(QBrush(QColor(0, 0, 0, 255)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        painter->drawText(r.adjusted(LabelMargin, LabelMargin, -LabelMargin, -LabelMargin), getLabel(), labelOption());
+        const QRectF area = r.adjusted(LabelMargin, LabelMargin, -LabelMargin, -LabelMargin);
+        const QStaticText& label = laidOutLabel(getLabel(), painter->font(), area.width());
+        painter->drawStaticText(QPointF(area.left(), area.top() + (area.height() - label.size().height()) / 2), label);
     }
     ProblemMarks::paint(painter, this, this, QPointF(r.width() - 7, 7), widget);
 
