@@ -311,7 +311,8 @@ QPolygonF Flow::sceneLine() const
 QPainterPath Flow::shape() const
 {
     const QGraphicsTextItem* item = getTextItem();
-    const bool textShown = item && getDisplayText() && item->isVisible();
+    const auto* model = qobject_cast<const FunctionalModel*>(scene());
+    const bool textShown = item && getDisplayText() && item->isVisible() && (!model || model->isTextShownInViews());
     const QRectF text = textShown ? item->mapRectToParent(item->boundingRect()) : QRectF();
     ShapeCache& cache = m_shapeCache;
     if (cache.valid && cache.position == pos() && cache.text == text && cache.points == m_points)

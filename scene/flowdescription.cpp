@@ -1,6 +1,7 @@
 #include "scene/flowdescription.h"
 
 #include "scene/flow.h"
+#include "scene/functionalmodel.h"
 #include "scene/levelofdetail.h"
 #include "scene/safetextdocument.h"
 #include "scene/scenepoint.h"
@@ -19,6 +20,17 @@ public:
     {
         if (LevelOfDetail::showsText(painter))
             QGraphicsTextItem::paint(painter, option, widget);
+    }
+
+    // Where no view draws the text, a press or a rubber band goes through it.
+    QPainterPath shape() const override { return isShown() ? QGraphicsTextItem::shape() : QPainterPath(); }
+    bool contains(const QPointF& point) const override { return isShown() && QGraphicsTextItem::contains(point); }
+
+private:
+    bool isShown() const
+    {
+        const auto* model = qobject_cast<const FunctionalModel*>(scene());
+        return !model || model->isTextShownInViews();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "scene/flow.h"
 #include "scene/flowlabelplacer.h"
 #include "scene/flowpreview.h"
+#include "scene/levelofdetail.h"
 #include "scene/modellayout.h"
 #include "scene/scenepoint.h"
 #include "scene/textbox.h"
@@ -408,6 +409,14 @@ Flow* FunctionalModel::getFlow(const QPointF& p) const
             return flow;
     }
     return nullptr;
+}
+
+bool FunctionalModel::isTextShownInViews() const
+{
+    const QList<QGraphicsView*> shownIn = views();
+    return shownIn.isEmpty() || std::any_of(shownIn.cbegin(), shownIn.cend(), [](const QGraphicsView* view) {
+        return LevelOfDetail::showsText(view->transform().m11(), view->viewport()->font());
+    });
 }
 
 TextBox* FunctionalModel::getTextBox(const QPointF& p) const

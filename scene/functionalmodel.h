@@ -89,6 +89,9 @@ public:
     Function* getFunction(const QPointF& p) const;
     Flow* getFlow(const QPointF& p) const;
     TextBox* getTextBox(const QPointF& p) const;
+    /// False when every view shows the model too small for its text to be drawn: text that is
+    /// not drawn cannot be grabbed either. True without a view.
+    bool isTextShownInViews() const;
 
     /// The scene items of the library's lists, in list order.
     QList<Function*> functionItems() const;

@@ -112,8 +112,9 @@ void FunctionalModel::beginPointerEdit(const QPointF& p)
         kind = EditKind::MoveTextBox;
     } else if (Flow* flow = getFlow(p)) {
         const QGraphicsItem* text = flow->getTextItem();
-        kind = text && text->isVisible() && text->sceneBoundingRect().contains(p) ? EditKind::MoveFlowLabel
-                                                                                   : EditKind::EditFlowPoints;
+        kind = text && text->isVisible() && isTextShownInViews() && text->sceneBoundingRect().contains(p)
+            ? EditKind::MoveFlowLabel
+            : EditKind::EditFlowPoints;
         m_pointerFlow = flow;
     }
     beginEdit(kind);

@@ -348,6 +348,45 @@ private slots:
         QCOMPARE(text->scene(), m_model);
     }
 
+    // A description is drawn only where its text can be read; where it is not drawn, a press on
+    // its place must not pick it up (the drag becomes a rubber band instead).
+    void aDescriptionIsGrabbedOnlyWhereItIsDrawn_data()
+    {
+        QTest::addColumn<qreal>("zoom");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("actual size") << qreal(1.0) << true;
+        QTest::newRow("too far out to draw text") << qreal(0.1) << false;
+    }
+
+    void aDescriptionIsGrabbedOnlyWhereItIsDrawn()
+    {
+        QFETCH(qreal, zoom);
+        QFETCH(bool, moves);
+        Flow* flow = m_model->addFlow(libQuend::Energy, m_a, m_b);
+        flow->setName("Electrical Energy");
+        flow->setDisplayText(true);
+        flow->setTextMovable(true);
+        flow->setTextPosition(QPointF(150, 250));
+        QGraphicsTextItem* text = flow->getTextItem();
+        QVERIFY(text && text->isVisible());
+        m_canvas->setZoom(zoom);
+        m_canvas->centerOn(QPointF(150, 250));
+        m_model->finishEdits();
+        m_window->setModified(false);
+
+        const QPointF grab = text->sceneBoundingRect().center();
+        const QPointF by(0, 40 / zoom);
+        QTest::mousePress(m_canvas->viewport(), Qt::LeftButton, {}, view(grab));
+        QTest::mouseMove(m_canvas->viewport(), view(grab + by / 2));
+        QTest::mouseMove(m_canvas->viewport(), view(grab + by));
+        QTest::mouseRelease(m_canvas->viewport(), Qt::LeftButton, {}, view(grab + by));
+
+        const QPointF moved = text->scenePos() - QPointF(150, 250);
+        QVERIFY2(moves ? moved.y() > by.y() / 2 : moved.isNull(),
+                 qPrintable(QStringLiteral("moved by %1, %2").arg(moved.x()).arg(moved.y())));
+        QCOMPARE(m_window->isWindowModified(), moves);
+    }
+
     void arrowKeysNudgeTheSelection_data()
     {
         QTest::addColumn<int>("key");
