@@ -334,6 +334,15 @@ QPainterPath Flow::shape() const
     return outline;
 }
 
+bool Flow::collidesWithPath(const QPainterPath& path, Qt::ItemSelectionMode mode) const
+{
+    // An area that holds the whole line holds its outline: no need to intersect two paths,
+    // which is most of the time of a rubber band over many flows.
+    if (m_points.size() >= 2 && path.contains(boundingRect()))
+        return true;
+    return QGraphicsItem::collidesWithPath(path, mode);
+}
+
 QRectF Flow::boundingRect() const
 {
     // The outline lies within half its width of the line (a square cap at a slanted end

@@ -404,8 +404,17 @@ void FunctionalModel::functionBoxChanged(libQuend::Function* function)
 
 Flow* FunctionalModel::getFlow(const QPointF& p) const
 {
+    // The scene's index narrows tens of thousands of flows to the few whose bounds hold p.
+    QList<Flow*> under;
+    for (QGraphicsItem* item : items(p, Qt::IntersectsItemBoundingRect)) {
+        auto* flow = dynamic_cast<Flow*>(item);
+        if (flow && flow->shape().contains(flow->mapFromScene(p)))
+            under.append(flow);
+    }
+    if (under.size() <= 1)
+        return under.isEmpty() ? nullptr : under.first();
     for (Flow* flow : flowItems()) {
-        if (flow->shape().contains(flow->mapFromScene(p)))
+        if (under.contains(flow))
             return flow;
     }
     return nullptr;

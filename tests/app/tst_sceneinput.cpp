@@ -348,6 +348,37 @@ private slots:
         QCOMPARE(text->scene(), m_model);
     }
 
+    // A band selects a flow it holds whole, or any part of whose line it meets; one that only
+    // meets the corner of the flow's bounds, away from the line, does not.
+    void aRubberBandSelectsTheFlowsItMeets_data()
+    {
+        QTest::addColumn<QRectF>("band");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("the whole flow") << QRectF(20, 20, 500, 400) << true;
+        QTest::newRow("a piece of its last leg") << QRectF(250, 290, 20, 20) << true;
+        QTest::newRow("the empty corner of its bounds") << QRectF(360, 110, 20, 20) << false;
+    }
+
+    void aRubberBandSelectsTheFlowsItMeets()
+    {
+        QFETCH(QRectF, band);
+        QFETCH(bool, selected);
+        // Out of A's right side, down, then along to a free end: the line leaves the top right
+        // of its bounds empty.
+        Flow* flow = m_model->addFlow(libQuend::Untyped, m_a, QPointF(400, 300));
+        QVERIFY(flow);
+        QCOMPARE(flow->sceneLine().last(), QPointF(400, 300));
+        QVERIFY(flow->sceneBoundingRect().intersects(band));
+        m_b->setSelected(false);
+
+        // Dragged from the bottom right so that the press lands on empty canvas.
+        QTest::mousePress(m_canvas->viewport(), Qt::LeftButton, {}, view(band.bottomRight()));
+        QTest::mouseMove(m_canvas->viewport(), view(band.center()));
+        QTest::mouseMove(m_canvas->viewport(), view(band.topLeft()));
+        QTest::mouseRelease(m_canvas->viewport(), Qt::LeftButton, {}, view(band.topLeft()));
+        QCOMPARE(flow->isSelected(), selected);
+    }
+
     // A description is drawn only where its text can be read; where it is not drawn, a press on
     // its place must not pick it up (the drag becomes a rubber band instead).
     void aDescriptionIsGrabbedOnlyWhereItIsDrawn_data()

@@ -214,6 +214,11 @@ private slots:
         QCOMPARE(model.getFunction(QPointF(200, 120)), nullptr);
         QCOMPARE(model.getFlow(QPointF(150, 303)), flow);
         QCOMPARE(model.getFlow(QPointF(150, 320)), nullptr);
+        // A later flow over the same line, drawn on top of the first: the first is found.
+        Flow* over = model.addFlow(libQuend::Signal, QPointF(100, 300), QPointF(200, 300));
+        over->setZValue(flow->zValue() + 1);
+        QCOMPARE(model.getFlow(QPointF(150, 300)), flow);
+        QCOMPARE(model.getFlow(QPointF(60, 300)), flow);
         QCOMPARE(model.getTextBox(QPointF(55, 405)), box);
         QCOMPARE(model.getTextBox(QPointF(45, 405)), nullptr);
     }
