@@ -1,5 +1,6 @@
 #include "panels/checkpanel.h"
 
+#include "panels/findingsmodel.h"
 #include "scene/flow.h"
 #include "scene/function.h"
 #include "scene/functionalmodel.h"
@@ -10,7 +11,7 @@
 
 #include <QGraphicsView>
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -21,23 +22,7 @@ using libQuend::CheckSeverity;
 
 namespace {
 
-// Item data: the key of the finding's element, to be looked up among the living ones.
-constexpr int ElementRole = Qt::UserRole;
-
 const CheckSeverity severities[] = {CheckSeverity::Error, CheckSeverity::Warning, CheckSeverity::Info};
-
-QString groupTitle(CheckSeverity severity, int count)
-{
-    switch (severity) {
-    case CheckSeverity::Error:
-        return CheckPanel::tr("Errors (%1)").arg(count);
-    case CheckSeverity::Warning:
-        return CheckPanel::tr("Warnings (%1)").arg(count);
-    case CheckSeverity::Info:
-        break;
-    }
-    return CheckPanel::tr("Infos (%1)").arg(count);
-}
 
 bool sameFindings(const std::vector<CheckFinding>& a, const std::vector<CheckFinding>& b)
 {
@@ -58,11 +43,11 @@ int countOf(const std::vector<CheckFinding>& findings, CheckSeverity severity)
 CheckPanel::CheckPanel(FunctionalModel* model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_tree(new QTreeWidget(this))
+    , m_rows(new FindingsModel(this))
+    , m_tree(new QTreeView(this))
     , m_findings(std::make_shared<const std::vector<CheckFinding>>())
 {
-    m_tree->setColumnCount(2);
-    m_tree->setHeaderLabels({tr("Finding"), tr("Element")});
+    m_tree->setModel(m_rows);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_tree->header()->setStretchLastSection(false);
     m_tree->setWordWrap(true);
@@ -77,8 +62,8 @@ CheckPanel::CheckPanel(FunctionalModel* model, QWidget* parent)
     connect(m_model, &FunctionalModel::contentChanged, this, &CheckPanel::scheduleCheck);
     connect(m_model, &FunctionalModel::pointerEditEnded, this, &CheckPanel::checkHeldCheck);
     connect(&m_watcher, &QFutureWatcher<Result>::finished, this, &CheckPanel::takeResult);
-    connect(m_tree, &QTreeWidget::itemClicked, this, &CheckPanel::showElement);
-    connect(m_tree, &QTreeWidget::itemActivated, this, &CheckPanel::showElement);
+    connect(m_tree, &QTreeView::clicked, this, &CheckPanel::showElement);
+    connect(m_tree, &QTreeView::activated, this, &CheckPanel::showElement);
     checkNow();
 }
 
@@ -179,38 +164,18 @@ void CheckPanel::takeResult()
 
 void CheckPanel::fillTree()
 {
-    // Each group is filled before it joins the view: thousands of findings added one by one
-    // to a shown tree lay the view out again for each of them.
-    m_tree->clear();
-    for (CheckSeverity severity : severities) {
-        auto* group = new QTreeWidgetItem({groupTitle(severity, countOf(*m_findings, severity))});
-        QFont bold = group->font(0);
-        bold.setBold(true);
-        group->setFont(0, bold);
-        QList<QTreeWidgetItem*> items;
-        for (const CheckFinding& finding : *m_findings) {
-            if (finding.rule->severity != severity)
-                continue;
-            auto* item = new QTreeWidgetItem({QStringLiteral("%1: %2").arg(QLatin1String(finding.rule->id),
-                                                                           QString::fromStdString(finding.message)),
-                                              QString::fromStdString(finding.elementLabel())});
-            // Long findings are cut at the column's edge; the tip has the whole text and the reason.
-            item->setToolTip(0, QString::fromStdString(finding.message) + QStringLiteral("\n\n")
-                                    + QString::fromUtf8(finding.rule->reason));
-            item->setData(0, ElementRole, QVariant::fromValue(qulonglong(finding.elementKey)));
-            items.append(item);
-        }
-        group->addChildren(items);
-        m_tree->addTopLevelItem(group);
-        group->setFirstColumnSpanned(true);
-        group->setExpanded(true);
+    // The rows are read from the findings as the view shows them: no item per finding.
+    m_rows->setFindings(m_findings);
+    for (int group = 0; group < m_rows->rowCount(); ++group) {
+        m_tree->setFirstColumnSpanned(group, QModelIndex(), true);
+        m_tree->expand(m_rows->index(group, 0));
     }
     m_tree->resizeColumnToContents(1);
 }
 
-void CheckPanel::showElement(QTreeWidgetItem* item)
+void CheckPanel::showElement(const QModelIndex& index)
 {
-    const std::uint64_t key = item->data(0, ElementRole).value<qulonglong>();
+    const std::uint64_t key = index.data(FindingsModel::ElementKeyRole).value<qulonglong>();
     if (!key)
         return;
     // The element may have gone since the last check: look it up among the living ones.

@@ -11,9 +11,10 @@
 #include <unordered_set>
 #include <vector>
 
+class FindingsModel;
 class FunctionalModel;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 
 /// The content of the Check dock: the model checker's findings for one model scene, grouped by
 /// severity. A change of the model starts one single-shot timer, so a burst of changes is checked
@@ -43,7 +44,7 @@ public:
     /// "2 errors, 1 warning, 1 info".
     QString summary() const;
 
-    QTreeWidget* tree() const { return m_tree; }
+    QTreeView* tree() const { return m_tree; }
 
 public slots:
     /// Copies the model now and checks the copy on a worker thread; checked() tells when its
@@ -61,7 +62,7 @@ private slots:
     void checkUnlessDragging();
     void checkHeldCheck();
     void takeResult();
-    void showElement(QTreeWidgetItem* item);
+    void showElement(const QModelIndex& index);
 
 private:
     // What a worker hands back: the findings, the keys of the elements to mark and whether the
@@ -76,7 +77,8 @@ private:
     void fillTree();
 
     FunctionalModel* m_model;
-    QTreeWidget* m_tree;
+    FindingsModel* m_rows;
+    QTreeView* m_tree;
     QTimer m_timer;
     QFutureWatcher<Result> m_watcher;
     // Shared with the worker that compares a new result with it; never changed once made.

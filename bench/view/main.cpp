@@ -1,6 +1,7 @@
 // Painting a large model in a real main window, offscreen: the time of one paint at every zoom
 // the wheel reaches, of a wheel step with its repaint, of opening a file to its first painted
-// frame, and the peak memory once every element has been painted.
+// frame, and the peak memory once every element has been painted (with the findings of the
+// model check that opening starts taken in, as in use).
 //
 //   bench_view [--functions N] [--width W --height H] [--keep FILE]
 //
@@ -9,6 +10,7 @@
 
 #include "app/velmorawindow.h"
 #include "bench/benchapplication.h"
+#include "panels/checkpanel.h"
 #include "scene/canvas.h"
 #include "bench/measures.h"
 
@@ -125,6 +127,13 @@ int measure(const QString& file, QSize windowSize)
         << workspace.height() << "; window " << windowSize.width() << " x " << windowSize.height() << ", viewport "
         << canvas->viewport()->width() << " x " << canvas->viewport()->height() << "\n";
     out << "open to first painted frame: " << QString::number(openMs, 'f', 1) << " ms\n";
+    // The check that opening starts is let finish, as it would in use, so that its findings are
+    // part of the memory measured below.
+    if (const CheckPanel* panel = window->findChild<CheckPanel*>()) {
+        while (panel->isChecking() || panel->isCheckPending())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        out << "model check: " << panel->summary() << "\n";
+    }
 
     // Every zoom the wheel reaches, from the smallest up, about the model's middle.
     canvas->centerOn(workspace.center());

@@ -11,7 +11,8 @@
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QTreeWidget>
+#include <QAbstractItemModel>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -56,24 +57,25 @@ struct Shown
         delete model;
     }
 
-    QTreeWidgetItem* findingItem(const QString& rule) const
+    QModelIndex findingItem(const QString& rule) const
     {
-        QTreeWidget* tree = panel->tree();
-        for (int group = 0; group < tree->topLevelItemCount(); ++group) {
-            for (int i = 0; i < tree->topLevelItem(group)->childCount(); ++i) {
-                QTreeWidgetItem* item = tree->topLevelItem(group)->child(i);
-                if (item->text(0).startsWith(rule + QLatin1Char(':')))
+        const QAbstractItemModel* rows = panel->tree()->model();
+        for (int group = 0; group < rows->rowCount(); ++group) {
+            const QModelIndex groupIndex = rows->index(group, 0);
+            for (int i = 0; i < rows->rowCount(groupIndex); ++i) {
+                const QModelIndex item = rows->index(i, 0, groupIndex);
+                if (item.data().toString().startsWith(rule + QLatin1Char(':')))
                     return item;
             }
         }
-        return nullptr;
+        return QModelIndex();
     }
 
-    void click(QTreeWidgetItem* item) const
+    void click(const QModelIndex& item) const
     {
-        QTreeWidget* tree = panel->tree();
-        tree->scrollToItem(item);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        QTreeView* tree = panel->tree();
+        tree->scrollTo(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(item).center());
     }
 
     QWidget window;
@@ -82,12 +84,19 @@ struct Shown
     std::unique_ptr<CheckPanel> panel;
 };
 
-QStringList groupTitles(const QTreeWidget* tree)
+QStringList groupTitles(const QTreeView* tree)
 {
     QStringList titles;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        titles << tree->topLevelItem(i)->text(0);
+    for (int i = 0; i < tree->model()->rowCount(); ++i)
+        titles << tree->model()->index(i, 0).data().toString();
     return titles;
+}
+
+// The text of a finding: its row in a group, its column.
+QString findingText(const QTreeView* tree, int group, int row, int column)
+{
+    const QAbstractItemModel* rows = tree->model();
+    return rows->index(row, column, rows->index(group, 0)).data().toString();
 }
 
 } // namespace
@@ -100,12 +109,12 @@ private slots:
     void findingsAreGroupedBySeverity()
     {
         const Shown shown(QStringLiteral("flow-kind-mismatch"));
-        QTreeWidget* tree = shown.panel->tree();
+        QTreeView* tree = shown.panel->tree();
         QCOMPARE(groupTitles(tree), (QStringList{"Errors (1)", "Warnings (0)", "Infos (1)"}));
-        QTreeWidgetItem* error = tree->topLevelItem(0)->child(0);
-        QVERIFY(error->text(0).startsWith(QLatin1String("flow-kind-mismatch: ")));
-        QCOMPARE(error->text(1), QStringLiteral("flow 2 \"Liquid Material\""));
-        QVERIFY(tree->topLevelItem(2)->child(0)->text(0).startsWith(QLatin1String("black-box: ")));
+        QVERIFY(findingText(tree, 0, 0, 0).startsWith(QLatin1String("flow-kind-mismatch: ")));
+        QCOMPARE(findingText(tree, 0, 0, 1), QStringLiteral("flow 2 \"Liquid Material\""));
+        QVERIFY(findingText(tree, 2, 0, 0).startsWith(QLatin1String("black-box: ")));
+        QVERIFY(tree->isExpanded(tree->model()->index(0, 0)) && tree->isExpanded(tree->model()->index(2, 0)));
         QCOMPARE(shown.panel->summary(), QStringLiteral("1 error, 0 warnings, 1 info"));
     }
 
@@ -132,8 +141,8 @@ private slots:
         shown.model->flowItems().first()->setSelected(true);
         shown.canvas->centerOn(QPointF(1500, 1100));
 
-        QTreeWidgetItem* item = shown.findingItem(fixture);
-        QVERIFY(item);
+        const QModelIndex item = shown.findingItem(fixture);
+        QVERIFY(item.isValid());
         shown.click(item);
 
         QCOMPARE(shown.model->selectedItems(), QList<QGraphicsItem*>{element});
@@ -147,8 +156,8 @@ private slots:
     void clickOnAFindingWhoseElementIsGoneSelectsNothing()
     {
         const Shown shown(QStringLiteral("function-no-input"));
-        QTreeWidgetItem* item = shown.findingItem(QStringLiteral("function-no-input"));
-        QVERIFY(item);
+        const QModelIndex item = shown.findingItem(QStringLiteral("function-no-input"));
+        QVERIFY(item.isValid());
         // Removed before the next check could run.
         shown.model->removeFunction(shown.model->functionItems().at(2));
         shown.click(item);
@@ -176,6 +185,8 @@ private slots:
         QVERIFY(!shown.panel->isCheckPending());
         QCOMPARE(summaries.count(), 1);
         QCOMPARE(summaries.first().first().toString(), QStringLiteral("1 error, 0 warnings, 1 info"));
+        QCOMPARE(groupTitles(shown.panel->tree()), (QStringList{"Errors (1)", "Warnings (0)", "Infos (1)"}));
+        QVERIFY(findingText(shown.panel->tree(), 0, 0, 1).contains(QLatin1String("Solar Energy")));
         QVERIFY(ProblemMarks::of(shown.model)->isMarked(flow));
         QVERIFY(!ProblemMarks::of(shown.model)->isMarked(shown.model->flowItems().at(0)));
 
