@@ -541,7 +541,8 @@ void FunctionalModel::setDrawingMode(DrawingMode mode)
 
 QSizeF FunctionalModel::calculateMinSize()
 {
-    return QSizeF(QSize(calcMinWidth(), calcMinHeight()));
+    const Extent least = calcMinExtent();
+    return QSizeF(QSize(least.width, least.height));
 }
 
 void FunctionalModel::resize(QSizeF size)

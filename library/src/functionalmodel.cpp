@@ -371,28 +371,36 @@ void FunctionalModel::resizeModel(float width, float height)
 
 int FunctionalModel::calcMinWidth() const
 {
-    float extent = 0.0f;
-    for (const Function* f : m_functions)
-        extent = std::max(extent, f->getPosition().getX() + f->getWidth());
-    for (const Flow* flow : m_flows)
-        for (const Point& p : flow->getPoints())
-            extent = std::max(extent, p.getX());
-    for (const TextBox* box : m_textBoxes)
-        extent = std::max(extent, box->getPosition().getX());
-    return std::isfinite(extent) ? static_cast<int>(std::ceil(std::min(extent, 1.0e9f))) : 0;
+    return calcMinExtent().width;
 }
 
 int FunctionalModel::calcMinHeight() const
 {
-    float extent = 0.0f;
-    for (const Function* f : m_functions)
-        extent = std::max(extent, f->getPosition().getY() + f->getHeight());
-    for (const Flow* flow : m_flows)
-        for (const Point& p : flow->getPoints())
-            extent = std::max(extent, p.getY());
-    for (const TextBox* box : m_textBoxes)
-        extent = std::max(extent, box->getPosition().getY());
-    return std::isfinite(extent) ? static_cast<int>(std::ceil(std::min(extent, 1.0e9f))) : 0;
+    return calcMinExtent().height;
+}
+
+FunctionalModel::Extent FunctionalModel::calcMinExtent() const
+{
+    // A large model's lists are long and scattered in memory: walked once for both sides.
+    float right = 0.0f, bottom = 0.0f;
+    for (const Function* f : m_functions) {
+        right = std::max(right, f->getPosition().getX() + f->getWidth());
+        bottom = std::max(bottom, f->getPosition().getY() + f->getHeight());
+    }
+    for (const Flow* flow : m_flows) {
+        for (const Point& p : flow->getPoints()) {
+            right = std::max(right, p.getX());
+            bottom = std::max(bottom, p.getY());
+        }
+    }
+    for (const TextBox* box : m_textBoxes) {
+        right = std::max(right, box->getPosition().getX());
+        bottom = std::max(bottom, box->getPosition().getY());
+    }
+    const auto whole = [](float extent) {
+        return std::isfinite(extent) ? static_cast<int>(std::ceil(std::min(extent, 1.0e9f))) : 0;
+    };
+    return Extent{whole(right), whole(bottom)};
 }
 
 void FunctionalModel::updateLines(Flow* flow)

@@ -99,8 +99,9 @@ void FunctionalModel::appendXml(std::string& out, unsigned level) const
 {
     // The reader widens a workspace to hold everything in it (a box fitted to its label may
     // reach past it); writing that size lets a file read and saved again come out the same.
-    const float width = std::max(m_width, static_cast<float>(calcMinWidth()));
-    const float height = std::max(m_height, static_cast<float>(calcMinHeight()));
+    const Extent least = calcMinExtent();
+    const float width = std::max(m_width, static_cast<float>(least.width));
+    const float height = std::max(m_height, static_cast<float>(least.height));
     appendXml(out, level, width, height, m_functions, m_flows, m_textBoxes, nullptr);
 }
 

@@ -131,6 +131,13 @@ public:
     /// Least workspace width (height) holding every function and flow point, rounded up.
     int calcMinWidth() const;
     int calcMinHeight() const;
+    struct Extent
+    {
+        int width = 0;
+        int height = 0;
+    };
+    /// Both of the above in one pass over the model.
+    Extent calcMinExtent() const;
 
     /// Recomputes a flow's polyline: both ends follow their functions; a manual flow keeps
     /// its inner points, any other flow is routed around the function boxes (orthogonal,
