@@ -116,7 +116,7 @@ namespace {
 QList<libQuend::Function*> selectedFunctions(const FunctionalModel* model)
 {
     QList<libQuend::Function*> functions;
-    for (QGraphicsItem* item : model->selectedItems())
+    for (QGraphicsItem* item : model->selection())
         if (auto* function = dynamic_cast<Function*>(item))
             functions.append(function);
     return functions;

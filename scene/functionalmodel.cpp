@@ -46,6 +46,10 @@ FunctionalModel::FunctionalModel(Canvas* canvas, libQuend::GuiInterface* gui)
 {
     setBspTreeDepth(ItemIndexDepth);
     connect(this, &QGraphicsScene::changed, m_layout, &ModelLayout::updateLayout);
+    connect(this, &QGraphicsScene::selectionChanged, this, [this] {
+        m_selectionKnown = false;
+        m_selection.clear();
+    });
     if (m_canvas)
         m_canvas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     resize(QSizeF(InitialSize, InitialSize));
@@ -89,6 +93,15 @@ FunctionalModel::~FunctionalModel()
 QList<Function*> FunctionalModel::functionItems() const
 {
     return itemsOf<Function>(m_functions);
+}
+
+const QList<QGraphicsItem*>& FunctionalModel::selection() const
+{
+    if (!m_selectionKnown) {
+        m_selection = selectedItems();
+        m_selectionKnown = true;
+    }
+    return m_selection;
 }
 
 QList<Flow*> FunctionalModel::flowItems() const

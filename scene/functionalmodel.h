@@ -93,6 +93,11 @@ public:
     /// not drawn cannot be grabbed either. True without a view.
     bool isTextShownInViews() const;
 
+    /// The selected items, as selectedItems() lists them. Kept until the selection changes:
+    /// Qt builds that list anew over every selected item at each call, which a large selection
+    /// makes dear for a key press.
+    const QList<QGraphicsItem*>& selection() const;
+
     /// The scene items of the library's lists, in list order.
     QList<Function*> functionItems() const;
     QList<Flow*> flowItems() const;
@@ -284,6 +289,8 @@ private:
     void fitLabelsTouchedBy(const libQuend::ChangeRecord& record);
     void noteLabelsTouchedBy(const libQuend::ChangeRecord& record);
     std::unique_ptr<FlowLabelPlacer> m_labelPlacer;
+    mutable QList<QGraphicsItem*> m_selection;
+    mutable bool m_selectionKnown = false;
     bool m_labelPlacementQueued = false;
     bool m_settleQueued = false;
 

@@ -122,7 +122,7 @@ void FunctionalModel::dragSelection(const QPointF& p)
         target = QPointF(std::max(snapped.getX(), 0.0f), std::max(snapped.getY(), 0.0f));
     }
     // Named for what moves: one box, or the selection it belongs to.
-    if (dragged->isSelected() && selectedItems().size() > 1)
+    if (dragged->isSelected() && selection().size() > 1)
         setEditKind(EditKind::MoveSelection);
     moveSelection(target - dragged->pos(), dragged);
 }
@@ -214,7 +214,7 @@ void FunctionalModel::keyReleaseEvent(QKeyEvent* e)
         emit closeEditWidget();
         removeSelectedItems();
         e->accept();
-    } else if (isArrowKey(e->key()) && !selectedItems().isEmpty()) {
+    } else if (isArrowKey(e->key()) && !selection().isEmpty()) {
         e->accept();
         return;
     }
@@ -225,7 +225,7 @@ void FunctionalModel::keyReleaseEvent(QKeyEvent* e)
 void FunctionalModel::keyPressEvent(QKeyEvent* e)
 {
     // Accepted, so the view does not scroll while the selection moves.
-    if (isArrowKey(e->key()) && !selectedItems().isEmpty()) {
+    if (isArrowKey(e->key()) && !selection().isEmpty()) {
         const qreal unit = gridSnapped() ? qreal(SnapStep) : 1.0;
         QPointF step;
         switch (e->key()) {
@@ -249,12 +249,12 @@ void FunctionalModel::moveSelection(QPointF offset, QGraphicsItem* grabbed)
         return;
     EditScope edit(this, EditKind::MoveSelection);
     // A box grabbed outside the selection (Control held on press) moves alone.
-    const QList<QGraphicsItem*> selection = grabbed && !grabbed->isSelected() ? QList<QGraphicsItem*>{grabbed}
-                                                                              : selectedItems();
+    const QList<QGraphicsItem*> chosen = grabbed && !grabbed->isSelected() ? QList<QGraphicsItem*>{grabbed}
+                                                                           : selection();
     std::vector<libQuend::Function*> functions;
     QList<TextBox*> boxes;
     std::unordered_set<libQuend::Flow*> selectedFlows;
-    for (QGraphicsItem* item : selection) {
+    for (QGraphicsItem* item : chosen) {
         if (auto* function = dynamic_cast<Function*>(item)) {
             if (function->isRegistered())
                 functions.push_back(function);

@@ -54,7 +54,7 @@ struct Selection
 
     explicit Selection(const FunctionalModel& model)
     {
-        for (QGraphicsItem* item : model.selectedItems()) {
+        for (QGraphicsItem* item : model.selection()) {
             if (const auto* function = dynamic_cast<const Function*>(item))
                 functions.insert(function);
             else if (const auto* flow = dynamic_cast<const Flow*>(item))

@@ -200,6 +200,44 @@ private slots:
         QCOMPARE(flow->getPreviousFunction(), static_cast<libQuend::Function*>(a));
     }
 
+    // The kept selection follows every way Qt changes the selection, also those that do not
+    // go through an item's setSelected.
+    void theKeptSelectionFollowsEveryChange()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        Function* a = model.addFunction(libQuend::Point(100, 100));
+        Function* b = model.addFunction(libQuend::Point(300, 100));
+        Flow* flow = model.addFlow(libQuend::Energy, a, b);
+        TextBox* box = model.addTextBox(QPointF(50, 400));
+        const auto same = [&model] {
+            const QList<QGraphicsItem*> kept = model.selection();
+            const QList<QGraphicsItem*> actual = model.selectedItems();
+            return QSet<QGraphicsItem*>(kept.cbegin(), kept.cend()) == QSet<QGraphicsItem*>(actual.cbegin(), actual.cend());
+        };
+        QVERIFY(model.selection().isEmpty());
+        a->setSelected(true);
+        QCOMPARE(model.selection(), QList<QGraphicsItem*>{a});
+        flow->setSelected(true);
+        box->setSelected(true);
+        QVERIFY(same() && model.selection().size() == 3);
+        a->setSelected(false);
+        QVERIFY(same() && model.selection().size() == 2);
+        model.clearSelection();
+        QVERIFY(model.selection().isEmpty());
+
+        QPainterPath everything;
+        everything.addRect(model.sceneRect().adjusted(-10, -10, 10, 10));
+        model.setSelectionArea(everything);
+        QVERIFY(same() && model.selection().contains(b));
+        model.removeItem(box);
+        QVERIFY(same() && !model.selection().contains(box));
+        model.addItem(box);
+        b->hide();
+        QVERIFY(same() && !model.selection().contains(b));
+        model.removeFunction(a);
+        QVERIFY(same() && !model.selection().contains(a));
+    }
+
     void findingTakesTheFirstInListOrderAndCountsEdges()
     {
         FunctionalModel model(nullptr, nullptr);
