@@ -6,6 +6,7 @@
 #include "scene/safetextdocument.h"
 #include "scene/scenepoint.h"
 
+#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsTextItem>
 
 namespace {
@@ -20,6 +21,17 @@ public:
     {
         if (LevelOfDetail::showsText(painter))
             QGraphicsTextItem::paint(painter, option, widget);
+    }
+
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override
+    {
+        // Grabbed as one of a selection, it is moved by the model with the rest of it.
+        const auto* model = qobject_cast<const FunctionalModel*>(scene());
+        if (model && model->isDraggingSelectionBy(this)) {
+            event->accept();
+            return;
+        }
+        QGraphicsTextItem::mouseMoveEvent(event);
     }
 
     // Where no view draws the text, a press or a rubber band goes through it.

@@ -118,6 +118,8 @@ public:
     bool isEditInProgress() const { return m_editDepth > 0 && !m_implicitEdit; }
     /// True from a press that may move or change elements until its release.
     bool isPointerEditInProgress() const { return m_pointerEdit; }
+    /// True while the pointer drags the selection by this item (the model moves it, not Qt).
+    bool isDraggingSelectionBy(const QGraphicsItem* item) const { return item && m_draggedItem == item; }
     /// Groups every change until the matching endEdit into one edit of the kind. Edits nest;
     /// the outermost one is announced. A change outside any edit is an edit of its own.
     void beginEdit(EditKind kind);

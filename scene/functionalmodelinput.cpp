@@ -103,10 +103,15 @@ void FunctionalModel::beginSelectionDrag(const QPointF& p)
     auto* function = m_drawingMode == SelectMode ? dynamic_cast<Function*>(grabber) : nullptr;
     if (function && function->isInResizeCorner(function->mapFromScene(p)))
         return;
-    if (function || dynamic_cast<TextBox*>(grabber)) {
+    // A description set free moves alone as Qt moves it, unless it is grabbed as one of a
+    // selection: then it drags the selection as a box would.
+    auto* text = grabber ? dynamic_cast<QGraphicsTextItem*>(grabber) : nullptr;
+    const bool textOfSelection = text && dynamic_cast<Flow*>(text->parentItem()) && text->isSelected()
+        && selection().size() > 1;
+    if (function || dynamic_cast<TextBox*>(grabber) || textOfSelection) {
         m_draggedItem = static_cast<QGraphicsObject*>(grabber);
         // The item keeps the place where it was grabbed under the pointer.
-        m_grabOffset = p - grabber->pos();
+        m_grabOffset = p - grabber->scenePos();
     }
 }
 
@@ -124,7 +129,7 @@ void FunctionalModel::dragSelection(const QPointF& p)
     // Named for what moves: one box, or the selection it belongs to.
     if (dragged->isSelected() && selection().size() > 1)
         setEditKind(EditKind::MoveSelection);
-    moveSelection(target - dragged->pos(), dragged);
+    moveSelection(target - dragged->scenePos(), dragged);
 }
 
 void FunctionalModel::mouseMoveEvent(QGraphicsSceneMouseEvent* e)
@@ -254,6 +259,13 @@ void FunctionalModel::moveSelection(QPointF offset, QGraphicsItem* grabbed)
     std::vector<libQuend::Function*> functions;
     QList<TextBox*> boxes;
     std::unordered_set<libQuend::Flow*> selectedFlows;
+    // Selected descriptions set free, with where each stands and the place the library keeps.
+    struct SelectedText {
+        Flow* flow;
+        QPointF shownAt;
+        libQuend::Point kept;
+    };
+    std::vector<SelectedText> texts;
     for (QGraphicsItem* item : chosen) {
         if (auto* function = dynamic_cast<Function*>(item)) {
             if (function->isRegistered())
@@ -262,6 +274,9 @@ void FunctionalModel::moveSelection(QPointF offset, QGraphicsItem* grabbed)
             boxes.append(box);
         } else if (auto* flow = dynamic_cast<Flow*>(item)) {
             selectedFlows.insert(flow);
+        } else if (auto* owner = dynamic_cast<Flow*>(item->parentItem());
+                   owner && owner->getTextItem() == item && owner->getTextMovable()) {
+            texts.push_back({owner, item->scenePos(), owner->getTextPosition()});
         }
     }
     // Nothing goes past the workspace's top or left edge: the whole selection stops there.
@@ -298,6 +313,10 @@ void FunctionalModel::moveSelection(QPointF offset, QGraphicsItem* grabbed)
         const auto endMoves = [&](libQuend::Function* end) { return end ? movedSet.count(end) > 0 : selected; };
         flow->moveBy(step, selected, endMoves(flow->getPreviousFunction()) && endMoves(flow->getNextFunction()));
     }
+    // A selected description goes with the selection also where its flow does not take it.
+    for (const SelectedText& text : texts)
+        if (text.flow->getTextPosition() == text.kept)
+            text.flow->setTextPosition(text.shownAt + offset);
     for (TextBox* box : boxes)
         box->setPos(box->pos() + offset);
     endBatch();

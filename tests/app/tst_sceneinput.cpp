@@ -379,6 +379,50 @@ private slots:
         QCOMPARE(flow->isSelected(), selected);
     }
 
+    // A description set free and selected with other elements drags them all, once each, as
+    // one edit; its flow carries it too where both ends move, and it still moves only once.
+    void aSelectedDescriptionDragsTheSelection_data()
+    {
+        QTest::addColumn<bool>("bothEnds");
+        QTest::newRow("with the function at one end") << false;
+        QTest::newRow("with the functions at both ends") << true;
+    }
+
+    void aSelectedDescriptionDragsTheSelection()
+    {
+        QFETCH(bool, bothEnds);
+        Flow* flow = m_model->addFlow(libQuend::Energy, m_a, m_b);
+        flow->setName("Electrical Energy");
+        flow->setDisplayText(true);
+        flow->setTextMovable(true);
+        flow->setTextPosition(QPointF(150, 250));
+        QGraphicsTextItem* text = flow->getTextItem();
+        m_model->finishEdits();
+        m_window->setModified(false);
+        m_a->setSelected(true);
+        m_b->setSelected(bothEnds);
+        text->setSelected(true);
+        const QPointF a = m_a->pos(), b = m_b->pos(), label = text->scenePos();
+
+        const QPointF grab = text->sceneBoundingRect().center();
+        const QPointF by(0, 60);
+        QTest::mousePress(m_canvas->viewport(), Qt::LeftButton, {}, view(grab));
+        QTest::mouseMove(m_canvas->viewport(), view(grab + by / 2));
+        QTest::mouseMove(m_canvas->viewport(), view(grab + by));
+        QTest::mouseRelease(m_canvas->viewport(), Qt::LeftButton, {}, view(grab + by));
+
+        QCOMPARE(m_a->pos(), a + by);
+        QCOMPARE(m_b->pos(), bothEnds ? b + by : b);
+        QCOMPARE(text->scenePos(), label + by);
+        QCOMPARE(toScene(flow->getTextPosition()), label + by);
+        QVERIFY(m_window->isWindowModified());
+
+        m_window->undoStack()->undo();
+        QCOMPARE(m_a->pos(), a);
+        QCOMPARE(m_b->pos(), b);
+        QCOMPARE(text->scenePos(), label);
+    }
+
     // A description is drawn only where its text can be read; where it is not drawn, a press on
     // its place must not pick it up (the drag becomes a rubber band instead).
     void aDescriptionIsGrabbedOnlyWhereItIsDrawn_data()
