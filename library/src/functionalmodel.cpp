@@ -16,6 +16,21 @@
 
 namespace libQuend {
 
+namespace {
+
+// True when a corner of inner lies strictly inside outer: the reader's test for a box that
+// lands on one read before it.
+bool hasCornerInside(const Rect& outer, const Rect& inner)
+{
+    const auto inside = [&outer](float x, float y) {
+        return x > outer.left() && x < outer.right() && y > outer.top() && y < outer.bottom();
+    };
+    return inside(inner.left(), inner.top()) || inside(inner.right(), inner.top()) || inside(inner.left(), inner.bottom())
+        || inside(inner.right(), inner.bottom());
+}
+
+} // namespace
+
 // Routing several flows in one operation: the channels they share are placed once, at the end.
 class SettleHold
 {
@@ -243,6 +258,28 @@ void FunctionalModel::resizeFunction(Function* function, unsigned width, unsigne
                 cut = true;
                 break;
             }
+        }
+        // A neighbour the old box already overlapped does not stop it, but the box must not
+        // take a corner of it inside, nor put a corner of its own inside it, where the old box
+        // did not: the reader refuses a box with a corner inside one read before it, so such a
+        // model would not read back whole. The old box itself never tangles anew.
+        const auto tangled = [](const Rect& a, const Rect& b) { return hasCornerInside(a, b) || hasCornerInside(b, a); };
+        const auto tangles = [&](float width, float height) {
+            const Rect target{origin.getX(), origin.getY(), width, height};
+            for (const Function* other : m_index->query(target)) {
+                const Rect box = other->getRect();
+                if (other != function && box.overlaps(low) && tangled(target, box) && !tangled(low, box))
+                    return true;
+            }
+            return false;
+        };
+        if (tangles(w, h)) {
+            if (!tangles(lowW, h))
+                w = lowW;
+            else if (!tangles(w, lowH))
+                h = lowH;
+            else
+                w = lowW, h = lowH;
         }
     }
     function->setSize(w, h);

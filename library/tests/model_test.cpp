@@ -177,6 +177,37 @@ TEST(Model, LargerFunctionCoveringASmallerOneWithAllCornersOutsideIsAccepted)
     EXPECT_EQ(model.getFunction(Point(280, 280)), big);
 }
 
+// A box may already overlap another (a stored model can hold two on the same spot): growing it
+// must not take a corner of that one inside, or the reader would refuse it when the model is
+// read back; a box that already held the other's corners grows freely.
+TEST(Model, GrowingOverABoxItAlreadyOverlapsKeepsTheModelReadable)
+{
+    struct Case
+    {
+        const char* name;
+        Point at;
+        float otherWidth, otherHeight;
+        float width, height;
+    };
+    // The box sits at (100, 100), 80 x 40, and is asked to grow to 120 x 70.
+    const Case cases[] = {
+        {"the same box twice: only the height grows", Point(100, 100), 80, 40, 80, 70},
+        {"a tall box across it: only the width grows", Point(110, 90), 20, 60, 120, 40},
+        {"a box it covers already: grows", Point(110, 110), 20, 10, 120, 70},
+    };
+    for (const Case& c : cases) {
+        Model model;
+        Function* box = model.addFunction(Point(100, 100));
+        auto* other = new Function(&model);
+        other->setPosition(c.at);
+        model.resizeFunction(other, unsigned(c.otherWidth), unsigned(c.otherHeight));
+        model.addFunction(other);
+        model.resizeFunction(box, 120, 70);
+        EXPECT_EQ(box->getWidth(), c.width) << c.name;
+        EXPECT_EQ(box->getHeight(), c.height) << c.name;
+    }
+}
+
 TEST(Model, FunctionsMeetingAnAreaComeInListOrderWithEdgesCounted)
 {
     Model model;

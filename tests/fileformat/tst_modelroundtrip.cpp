@@ -197,6 +197,31 @@ private slots:
                  static_cast<const libQuend::Function*>(copy->functionItems().front()));
     }
 
+    // A damaged file may hold two boxes on one spot; the reader takes both. Fitting the first
+    // to its long label must not grow it over a corner of the second, or the save would lose
+    // the second when read back.
+    void boxesReadOnOneSpotSurviveASaveAndARead()
+    {
+        const QByteArray damaged = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<velmora version=\"5\">\n"
+                                   "<functionmodel width=\"1200\" height=\"500\">\n"
+                                   "<function x=\"920\" y=\"250\" width=\"80\" height=\"40\" "
+                                   "functionality=\"Convert Electromagnetic Energy to Mechanical Energy\"/>\n"
+                                   "<function x=\"920\" y=\"250\" width=\"80\" height=\"40\" functionality=\"Display\"/>\n"
+                                   "</functionmodel>\n</velmora>\n";
+        bool read = false;
+        QStringList messages;
+        const auto first = readBack(damaged, &read, &messages);
+        QVERIFY(read);
+        QCOMPARE(first->functionItems().size(), 2);
+        const QByteArray save = documentOf(*first);
+
+        const auto second = readBack(save, &read, &messages);
+        QVERIFY(read);
+        QCOMPARE(messages, QStringList{});
+        QCOMPARE(second->functionItems().size(), 2);
+        QCOMPARE(documentOf(*second), save);
+    }
+
     void aBoxGrownPastTheWorkspaceSavesAWorkspaceThatHoldsIt()
     {
         // A box fitted to its label may reach past the workspace; the reader would widen it, so a
