@@ -219,10 +219,7 @@ private slots:
         QVERIFY(flow);
         m_window->setModified(false);
 
-        QTest::mousePress(m_canvas->viewport(), Qt::LeftButton, {}, view(QPointF(400, 300) + grabOffset));
-        QTest::mouseMove(m_canvas->viewport(), view((QPointF(400, 300) + target) / 2));
-        QTest::mouseMove(m_canvas->viewport(), view(target));
-        QTest::mouseRelease(m_canvas->viewport(), Qt::LeftButton, {}, view(target));
+        drag(QPointF(400, 300) + grabOffset, target);
 
         QCOMPARE(flow->getPreviousFunction(), static_cast<libQuend::Function*>(m_a));
         if (endsOnB) {
@@ -372,10 +369,7 @@ private slots:
         m_b->setSelected(false);
 
         // Dragged from the bottom right so that the press lands on empty canvas.
-        QTest::mousePress(m_canvas->viewport(), Qt::LeftButton, {}, view(band.bottomRight()));
-        QTest::mouseMove(m_canvas->viewport(), view(band.center()));
-        QTest::mouseMove(m_canvas->viewport(), view(band.topLeft()));
-        QTest::mouseRelease(m_canvas->viewport(), Qt::LeftButton, {}, view(band.topLeft()));
+        drag(band.bottomRight(), band.topLeft());
         QCOMPARE(flow->isSelected(), selected);
     }
 
@@ -391,11 +385,7 @@ private slots:
     void aSelectedDescriptionDragsTheSelection()
     {
         QFETCH(bool, bothEnds);
-        Flow* flow = m_model->addFlow(libQuend::Energy, m_a, m_b);
-        flow->setName("Electrical Energy");
-        flow->setDisplayText(true);
-        flow->setTextMovable(true);
-        flow->setTextPosition(QPointF(150, 250));
+        Flow* flow = flowWithDescriptionSetFree();
         QGraphicsTextItem* text = flow->getTextItem();
         m_model->finishEdits();
         m_window->setModified(false);
@@ -406,10 +396,7 @@ private slots:
 
         const QPointF grab = text->sceneBoundingRect().center();
         const QPointF by(0, 60);
-        QTest::mousePress(m_canvas->viewport(), Qt::LeftButton, {}, view(grab));
-        QTest::mouseMove(m_canvas->viewport(), view(grab + by / 2));
-        QTest::mouseMove(m_canvas->viewport(), view(grab + by));
-        QTest::mouseRelease(m_canvas->viewport(), Qt::LeftButton, {}, view(grab + by));
+        drag(grab, grab + by);
 
         QCOMPARE(m_a->pos(), a + by);
         QCOMPARE(m_b->pos(), bothEnds ? b + by : b);
@@ -437,11 +424,7 @@ private slots:
     {
         QFETCH(qreal, zoom);
         QFETCH(bool, moves);
-        Flow* flow = m_model->addFlow(libQuend::Energy, m_a, m_b);
-        flow->setName("Electrical Energy");
-        flow->setDisplayText(true);
-        flow->setTextMovable(true);
-        flow->setTextPosition(QPointF(150, 250));
+        Flow* flow = flowWithDescriptionSetFree();
         QGraphicsTextItem* text = flow->getTextItem();
         QVERIFY(text && text->isVisible());
         m_canvas->setZoom(zoom);
@@ -451,10 +434,7 @@ private slots:
 
         const QPointF grab = text->sceneBoundingRect().center();
         const QPointF by(0, 40 / zoom);
-        QTest::mousePress(m_canvas->viewport(), Qt::LeftButton, {}, view(grab));
-        QTest::mouseMove(m_canvas->viewport(), view(grab + by / 2));
-        QTest::mouseMove(m_canvas->viewport(), view(grab + by));
-        QTest::mouseRelease(m_canvas->viewport(), Qt::LeftButton, {}, view(grab + by));
+        drag(grab, grab + by);
 
         const QPointF moved = text->scenePos() - QPointF(150, 250);
         QVERIFY2(moves ? moved.y() > by.y() / 2 : moved.isNull(),
@@ -632,6 +612,26 @@ private slots:
 
 private:
     QPoint view(const QPointF& scenePoint) const { return m_canvas->mapFromScene(scenePoint); }
+
+    // A left-button drag in scene points, through the middle of the way.
+    void drag(const QPointF& from, const QPointF& to)
+    {
+        QTest::mousePress(m_canvas->viewport(), Qt::LeftButton, {}, view(from));
+        QTest::mouseMove(m_canvas->viewport(), view((from + to) / 2));
+        QTest::mouseMove(m_canvas->viewport(), view(to));
+        QTest::mouseRelease(m_canvas->viewport(), Qt::LeftButton, {}, view(to));
+    }
+
+    // A flow from A to B whose description is shown and set free at (150, 250).
+    Flow* flowWithDescriptionSetFree()
+    {
+        Flow* flow = m_model->addFlow(libQuend::Energy, m_a, m_b);
+        flow->setName("Electrical Energy");
+        flow->setDisplayText(true);
+        flow->setTextMovable(true);
+        flow->setTextPosition(QPointF(150, 250));
+        return flow;
+    }
 
     void click(const QPointF& scenePoint)
     {
