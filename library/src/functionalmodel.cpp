@@ -29,6 +29,13 @@ bool hasCornerInside(const Rect& outer, const Rect& inner)
         || inside(inner.right(), inner.bottom());
 }
 
+// True when either box has a corner strictly inside the other: the later of the two in a file
+// would not be read.
+bool tangled(const Rect& a, const Rect& b)
+{
+    return hasCornerInside(a, b) || hasCornerInside(b, a);
+}
+
 } // namespace
 
 // Routing several flows in one operation: the channels they share are placed once, at the end.
@@ -171,7 +178,8 @@ std::vector<Function*> FunctionalModel::moveFunctions(const std::vector<Function
     // Moved all by the same offset, the group keeps its own arrangement. Otherwise a member
     // that stays is an obstacle for the others (which may in turn have to stay), and snapping
     // boxes that were off the grid can bring two together. Boxes that overlapped already (a
-    // stored box may cover a smaller one) do not hold each other back.
+    // stored box may cover a smaller one) do not hold each other back, unless one would land
+    // with a corner inside the other where it had none: the reader would refuse it.
     for (bool changed = !rigid; changed;) {
         changed = false;
         SpatialIndex landing;
@@ -186,8 +194,9 @@ std::vector<Function*> FunctionalModel::moveFunctions(const std::vector<Function
             for (const Function* other : landing.query(move.target)) {
                 const Move* theirs = moveOf[other];
                 const Rect landed = theirs->stays ? other->getRect() : theirs->target;
-                if (other != move.function && landed.overlaps(move.target)
-                    && !other->getRect().overlaps(move.function->getRect())) {
+                const Rect before = other->getRect(), own = move.function->getRect();
+                const bool tangles = tangled(landed, move.target) && !tangled(before, own);
+                if (other != move.function && landed.overlaps(move.target) && (!before.overlaps(own) || tangles)) {
                     move.stays = true;
                     changed = true;
                     break;
@@ -263,7 +272,6 @@ void FunctionalModel::resizeFunction(Function* function, unsigned width, unsigne
         // take a corner of it inside, nor put a corner of its own inside it, where the old box
         // did not: the reader refuses a box with a corner inside one read before it, so such a
         // model would not read back whole. The old box itself never tangles anew.
-        const auto tangled = [](const Rect& a, const Rect& b) { return hasCornerInside(a, b) || hasCornerInside(b, a); };
         const auto tangles = [&](float width, float height) {
             const Rect target{origin.getX(), origin.getY(), width, height};
             for (const Function* other : m_index->query(target)) {

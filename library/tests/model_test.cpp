@@ -208,6 +208,26 @@ TEST(Model, GrowingOverABoxItAlreadyOverlapsKeepsTheModelReadable)
     }
 }
 
+// Two boxes of a group that overlap across each other (a damaged file), one held back by a
+// neighbour: the other must not land with a corner of the first inside it.
+TEST(Model, AGroupMoveKeepsOverlappingBoxesReadable)
+{
+    Model model;
+    Function* wide = model.addFunction(Point(100, 100));
+    auto* tall = new Function(&model);
+    tall->setPosition(Point(110, 90));
+    model.resizeFunction(tall, 20, 60);
+    model.addFunction(tall);
+    Function* blocker = model.addFunction(Point(105, 175));
+    ASSERT_TRUE(wide && blocker);
+    model.resizeFunction(blocker, 40, 20);
+
+    const std::vector<Function*> moved = model.moveFunctions({wide, tall}, 0, 30);
+    EXPECT_TRUE(moved.empty()) << "the tall box is held back, and the wide one would take its corner inside";
+    EXPECT_EQ(wide->getPosition(), Point(100, 100));
+    EXPECT_EQ(tall->getPosition(), Point(110, 90));
+}
+
 TEST(Model, FunctionsMeetingAnAreaComeInListOrderWithEdgesCounted)
 {
     Model model;
