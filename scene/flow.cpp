@@ -310,10 +310,9 @@ QPolygonF Flow::sceneLine() const
 
 QPainterPath Flow::shape() const
 {
-    const QGraphicsTextItem* item = getTextItem();
+    // Text that no view draws is not part of what can be hit.
     const auto* model = qobject_cast<const FunctionalModel*>(scene());
-    const bool textShown = item && getDisplayText() && item->isVisible() && (!model || model->isTextShownInViews());
-    const QRectF text = textShown ? item->mapRectToParent(item->boundingRect()) : QRectF();
+    const QRectF text = !model || model->isTextShownInViews() ? shownTextRect() : QRectF();
     ShapeCache& cache = m_shapeCache;
     if (cache.valid && cache.position == pos() && cache.text == text && cache.points == m_points)
         return cache.shape;
@@ -327,7 +326,7 @@ QPainterPath Flow::shape() const
         QPainterPathStroker stroker;
         stroker.setWidth(HitStrokeWidth);
         outline = stroker.createStroke(path);
-        if (textShown)
+        if (!text.isNull())
             outline.addRect(text);
     }
     cache = ShapeCache{m_points, pos(), text, outline, true};
@@ -360,10 +359,15 @@ QRectF Flow::boundingRect() const
     const qreal reach = HitStrokeWidth * 0.71;
     QRectF bounds = mapRectFromScene(QRectF(QPointF(left, top), QPointF(right, bottom)))
                         .adjusted(-reach, -reach, reach, reach);
+    return bounds | shownTextRect();
+}
+
+QRectF Flow::shownTextRect() const
+{
     const QGraphicsTextItem* item = getTextItem();
-    if (item && getDisplayText() && item->isVisible())
-        bounds |= item->mapRectToParent(item->boundingRect());
-    return bounds;
+    if (!item || !getDisplayText() || !item->isVisible())
+        return QRectF();
+    return item->mapRectToParent(item->boundingRect());
 }
 
 void Flow::keyPressEvent(QKeyEvent* event)

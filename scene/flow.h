@@ -126,6 +126,8 @@ private:
     void noteLabelChange();
     void applyPointEdit(const FlowPointEditor::PointEdit& edit, const QPointF& scenePos);
     void erasePoint(std::size_t index);
+    // Where the description stands in item coordinates while it is shown, else a null rect.
+    QRectF shownTextRect() const;
 
     FlowDescription m_description{*this};
     std::uint64_t m_labelOrder = 0;

@@ -46,53 +46,57 @@ qreal wrappedHeight(const QString& label, const QFont& font, qreal width)
     return height;
 }
 
-// A label's width on one line and the line's height, in a font. A model repeats its few verbs
-// thousands of times, and measuring text is the dear part of reading one.
+// What is measured of labels in one font, kept until another font asks or the table is full:
+// a model repeats its few verbs thousands of times, and measuring and laying out text is the
+// dear part of reading and painting one.
+template <typename Key, typename Value>
+class KeptForFont
+{
+public:
+    explicit KeptForFont(qsizetype most) : m_most(most) {}
+
+    // The table for the font; emptied first when it was for another font or is full.
+    QHash<Key, Value>& in(const QFont& font)
+    {
+        if (!(m_font == font) || m_values.size() >= m_most) {
+            m_font = font;
+            m_values.clear();
+        }
+        return m_values;
+    }
+
+private:
+    qsizetype m_most;
+    QFont m_font;
+    QHash<Key, Value> m_values;
+};
+
+// A label's width on one line and the line's height, in a font.
 qreal oneLineWidth(const QString& label, const QFont& font, qreal& lineHeight)
 {
-    constexpr qsizetype MostKept = 10000;
-    struct Kept {
-        QFont font;
-        qreal lineHeight = 0;
-        QHash<QString, qreal> widths;
-    };
-    thread_local Kept kept;
-    if (kept.widths.isEmpty() || !(kept.font == font) || kept.widths.size() >= MostKept) {
-        kept.font = font;
-        kept.lineHeight = QFontMetricsF(font).height();
-        kept.widths.clear();
-    }
-    lineHeight = kept.lineHeight;
-    const auto found = kept.widths.constFind(label);
-    if (found != kept.widths.cend())
-        return *found;
-    const qreal width = QFontMetricsF(font).horizontalAdvance(label);
-    kept.widths.insert(label, width);
-    return width;
+    thread_local KeptForFont<QString, qreal> widths(10000);
+    QHash<QString, qreal>& kept = widths.in(font);
+    lineHeight = LevelOfDetail::lineHeight(font);
+    auto found = kept.constFind(label);
+    if (found == kept.cend())
+        found = kept.insert(label, QFontMetricsF(font).horizontalAdvance(label));
+    return *found;
 }
 
-// A label laid out to a width, ready to draw. Laying text out is most of a paint with labels, and
-// boxes share their few verbs and widths: each pair is laid out once per zoom, not once per box.
+// A label laid out to a width, ready to draw: each pair is laid out once per zoom, not once per
+// box.
 const QStaticText& laidOutLabel(const QString& label, const QFont& font, qreal width)
 {
-    constexpr qsizetype MostKept = 4096;
-    struct Kept {
-        QFont font;
-        QHash<std::pair<QString, qreal>, QStaticText> texts;
-    };
-    thread_local Kept kept;
-    if (!(kept.font == font) || kept.texts.size() >= MostKept) {
-        kept.font = font;
-        kept.texts.clear();
-    }
+    thread_local KeptForFont<std::pair<QString, qreal>, QStaticText> texts(4096);
+    QHash<std::pair<QString, qreal>, QStaticText>& kept = texts.in(font);
     const std::pair<QString, qreal> key(label, width);
-    auto found = kept.texts.find(key);
-    if (found == kept.texts.end()) {
+    auto found = kept.find(key);
+    if (found == kept.end()) {
         QStaticText text(label);
         text.setTextFormat(Qt::PlainText);
         text.setTextOption(Function::labelOption());
         text.setTextWidth(width);
-        found = kept.texts.insert(key, text);
+        found = kept.insert(key, text);
     }
     return *found;
 }

@@ -5,13 +5,11 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
-namespace {
-
 // Every item of a paint asks with the same font: its height is measured once.
-qreal textHeight(const QFont& font)
+qreal LevelOfDetail::lineHeight(const QFont& font)
 {
-    static QFont measured;
-    static qreal height = -1;
+    thread_local QFont measured;
+    thread_local qreal height = -1;
     if (height < 0 || !(font == measured)) {
         measured = font;
         height = QFontMetricsF(font).height();
@@ -19,17 +17,15 @@ qreal textHeight(const QFont& font)
     return height;
 }
 
-} // namespace
-
 bool LevelOfDetail::showsText(const QPainter* painter)
 {
     const qreal scale = QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform());
-    return showsText(scale, textHeight(painter->font()));
+    return showsText(scale, lineHeight(painter->font()));
 }
 
 bool LevelOfDetail::showsText(qreal scale, const QFont& font)
 {
-    return showsText(scale, textHeight(font));
+    return showsText(scale, lineHeight(font));
 }
 
 bool LevelOfDetail::showsText(qreal scale, qreal textHeight)

@@ -19,4 +19,6 @@ public:
     static bool showsText(qreal scale, const QFont& font);
     /// The same for a given scale and text height (scene units).
     static bool showsText(qreal scale, qreal textHeight);
+    /// The height of a line of text in the font; measured once for a run of asks in one font.
+    static qreal lineHeight(const QFont& font);
 };

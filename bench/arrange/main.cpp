@@ -15,6 +15,7 @@
 // Every model is built from a fixed seed, so each run measures the same models.
 
 #include "app/velmorawindow.h"
+#include "bench/openingcheck.h"
 #include "bench/sequence.h"
 #include "fileformat/modeldocument.h"
 #include "layout/modelarranger.h"
@@ -156,12 +157,9 @@ int arrangeInWindow(int count)
     auto* window = new VelmoraWindow(nullptr, file);
     window->resize(1400, 900);
     window->show();
-    // What opening sets off (the first check of the model and its findings) is let finish
-    // first: only the arrange is measured.
-    QElapsedTimer opening;
-    opening.start();
-    while (opening.elapsed() < 3000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Only the arrange is measured, not what opening set off.
+    QApplication::processEvents();
+    letOpeningCheckFinish(window);
     QAction* arrange = nullptr;
     for (QAction* action : window->findChildren<QAction*>())
         if (action->text() == QStringLiteral("Arrange Model"))

@@ -10,6 +10,7 @@
 
 #include "app/velmorawindow.h"
 #include "bench/benchapplication.h"
+#include "bench/openingcheck.h"
 #include "panels/checkpanel.h"
 #include "scene/canvas.h"
 #include "bench/measures.h"
@@ -127,13 +128,10 @@ int measure(const QString& file, QSize windowSize)
         << workspace.height() << "; window " << windowSize.width() << " x " << windowSize.height() << ", viewport "
         << canvas->viewport()->width() << " x " << canvas->viewport()->height() << "\n";
     out << "open to first painted frame: " << QString::number(openMs, 'f', 1) << " ms\n";
-    // The check that opening starts is let finish, as it would in use, so that its findings are
-    // part of the memory measured below.
-    if (const CheckPanel* panel = window->findChild<CheckPanel*>()) {
-        while (panel->isChecking() || panel->isCheckPending())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The check's findings are part of the memory measured below.
+    letOpeningCheckFinish(window);
+    if (const CheckPanel* panel = window->findChild<CheckPanel*>())
         out << "model check: " << panel->summary() << "\n";
-    }
 
     // Every zoom the wheel reaches, from the smallest up, about the model's middle.
     canvas->centerOn(workspace.center());
