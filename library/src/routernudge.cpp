@@ -225,8 +225,10 @@ bool RouteNudger::sameShape(int a, int b) const
 // with, directly or through a chain: a segment with u chained below and d above it stands
 // at (u + 1) / (u + d + 2) of the channel, so each crowd is spread evenly over the whole
 // channel and the order is kept. In a wide channel the tracks are packed PackedSpacing apart
-// round the segments' searched places instead, which are the shortest. Last, a segment
-// steps off a fixed one it would lie on or beside.
+// round the segments' searched places instead, which are the shortest. A segment that turns
+// back is shorter the nearer it stands to the side it turns to, every unit counting twice:
+// those are packed against that side (at most PackedSpacing apart), in the same order. Last,
+// a segment steps off a fixed one it would lie on or beside.
 void RouteNudger::place(std::vector<int>& group)
 {
     std::sort(group.begin(), group.end(), [this](int a, int b) { return before(a, b); });
@@ -278,6 +280,10 @@ void RouteNudger::place(std::vector<int>& group)
         float want;
         if (width <= 0.0f) {
             want = s.at;
+        } else if (s.rank != 1) {
+            // Never nearer the side than its place in an even spread, so the order holds.
+            const float step = std::min(PackedSpacing, width / static_cast<float>(crowd + 1));
+            want = s.rank == 0 ? low + step * static_cast<float>(below[j] + 1) : high - step * static_cast<float>(above[j] + 1);
         } else if (width <= WideChannel) {
             want = low + width * static_cast<float>(below[j] + 1) / static_cast<float>(crowd + 1);
         } else {

@@ -17,7 +17,8 @@ namespace libQuend {
 /// the order they came in. A group's segments are sorted so that routes turning the same way
 /// do not cross, and each crowd of competing segments is spread evenly across its channel;
 /// in a wide channel they are packed a few units apart round the segments' searched places,
-/// which are the shortest. Segments that may not slide (on a port's row, or of a route that
+/// which are the shortest. Segments that turn back are packed against the side they turn to,
+/// where they are shortest. Segments that may not slide (on a port's row, or of a route that
 /// had to cross boxes) are fixed, and the others keep off them.
 ///
 /// Incremental: set/remove note what changed; settle re-forms only the groups that held or

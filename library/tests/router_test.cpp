@@ -530,6 +530,56 @@ TEST(Router, FlowsThroughOneGapAreSpreadAcrossItWithoutCrossing)
             EXPECT_EQ(crossingsBetween(flows[i]->getPoints(), flows[j]->getPoints()), 0) << "flows " << i << " and " << j;
 }
 
+namespace {
+
+// A flow whose target lies behind its source has to turn back twice; each turn should hug
+// the box it goes round, not stand in the middle of the gap or out in the open.
+struct TurnBack
+{
+    const char* name;
+    std::vector<Box> boxes; // source, target, then neighbours that narrow the gaps
+    float mostWaste;        // length allowed beyond the ends' Manhattan distance
+};
+
+void PrintTo(const TurnBack& layout, std::ostream* out)
+{
+    *out << layout.name;
+}
+
+class TurnBackRoute : public ::testing::TestWithParam<TurnBack>
+{
+};
+
+const TurnBack TurnBacks[] = {
+        // Over the row and back costs 40 at least; a detour wastes more than 100.
+    {"SameRowBetweenNarrowGaps", {{400, 100, 80, 40}, {140, 100, 80, 40}, {520, 100, 80, 40}, {20, 100, 80, 40}}, 100},
+    {"SameRowUnderAWideRowOfBoxes",
+     {{400, 200, 80, 40}, {140, 200, 80, 40}, {520, 200, 80, 40}, {20, 200, 80, 40}, {260, 200, 80, 40}},
+     100},
+    // Down between the rows costs nothing: only the four turns at the ends, 10 units each.
+    {"TargetOneRowDown", {{400, 100, 80, 40}, {140, 180, 80, 40}, {520, 100, 80, 40}, {20, 180, 80, 40}}, 40},
+};
+
+} // namespace
+
+TEST_P(TurnBackRoute, TurnsCloseToTheBoxesItGoesRound)
+{
+    const TurnBack& layout = GetParam();
+    Model model;
+    std::vector<Function*> boxes;
+    for (const Box& b : layout.boxes)
+        boxes.push_back(place(model, b));
+    const Flow* flow = model.addFlow(Energy, boxes[0], boxes[1]);
+    ASSERT_NE(flow, nullptr);
+    EXPECT_TRUE(isGoodRoute(*flow, boxes));
+    const Point from = flow->getPreviousPoint(), to = flow->getNextPoint();
+    const float manhattan = std::fabs(to.getX() - from.getX()) + std::fabs(to.getY() - from.getY());
+    EXPECT_LE(lengthOf(flow->getPoints()), manhattan + layout.mostWaste);
+}
+
+INSTANTIATE_TEST_SUITE_P(Router, TurnBackRoute, ::testing::ValuesIn(TurnBacks),
+                         [](const ::testing::TestParamInfo<TurnBack>& info) { return std::string(info.param.name); });
+
 TEST(Router, SegmentsKeepClearOfTheBoxesWhereThereIsRoom)
 {
     Model model;
