@@ -342,9 +342,32 @@ void FunctionalModel::removeSelectedItems()
         QPointer<QObject> guard;
         bool guarded;
     };
+    // Taken out in the order the scene holds them (the library's lists, which it was filled
+    // from): the scene finds each at the front of its own list instead of searching it.
+    QList<QGraphicsItem*> ordered;
+    ordered.reserve(selection.size());
+    const auto takeInOrder = [&](auto* element) {
+        auto* item = dynamic_cast<QGraphicsItem*>(element);
+        if (item && item->isSelected() && selected.contains(item))
+            ordered.append(item);
+    };
+    if (selection.size() > 1) {
+        for (libQuend::Function* element : m_functions)
+            takeInOrder(element);
+        for (libQuend::Flow* element : m_flows)
+            takeInOrder(element);
+        for (libQuend::TextBox* element : m_textBoxes)
+            takeInOrder(element);
+        const QSet<QGraphicsItem*> listed(ordered.cbegin(), ordered.cend());
+        for (QGraphicsItem* item : selection)
+            if (!listed.contains(item))
+                ordered.append(item);
+    } else {
+        ordered = selection;
+    }
     std::vector<Target> targets;
-    targets.reserve(std::size_t(selection.size()));
-    for (QGraphicsItem* item : selection) {
+    targets.reserve(std::size_t(ordered.size()));
+    for (QGraphicsItem* item : ordered) {
         if (hasAncestorIn(item, selected))
             continue;
         QObject* object = dynamic_cast<QObject*>(item);
