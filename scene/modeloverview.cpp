@@ -45,22 +45,51 @@ QColor routeColour(int group)
     }
 }
 
-// The selected elements as the library lists them. Qt keeps the selection apart, so this costs
-// what is selected rather than a cast of every element.
-struct Selection
+// Tells which of the library's elements are selected. A few selected among many are looked up
+// in a set of them (Qt keeps the selection apart); a large selection asks each item instead,
+// which costs no set of tens of thousands of entries at each gather.
+class Selection
 {
-    std::unordered_set<const libQuend::Function*> functions;
-    std::unordered_set<const libQuend::Flow*> flows;
-
-    explicit Selection(const FunctionalModel& model)
+public:
+    Selection(const FunctionalModel& model, std::size_t elements)
     {
-        for (QGraphicsItem* item : model.selection()) {
+        const QList<QGraphicsItem*>& selected = model.selection();
+        m_none = selected.isEmpty();
+        m_askItems = std::size_t(selected.size()) * 8 > elements;
+        if (m_none || m_askItems)
+            return;
+        for (QGraphicsItem* item : selected) {
             if (const auto* function = dynamic_cast<const Function*>(item))
-                functions.insert(function);
+                m_functions.insert(function);
             else if (const auto* flow = dynamic_cast<const Flow*>(item))
-                flows.insert(flow);
+                m_flows.insert(flow);
         }
     }
+
+    bool contains(const libQuend::Function* element) const
+    {
+        if (m_none)
+            return false;
+        if (!m_askItems)
+            return m_functions.count(element) > 0;
+        const auto* function = dynamic_cast<const Function*>(element);
+        return function && function->isSelected();
+    }
+    bool contains(const libQuend::Flow* element) const
+    {
+        if (m_none)
+            return false;
+        if (!m_askItems)
+            return m_flows.count(element) > 0;
+        const auto* flow = dynamic_cast<const Flow*>(element);
+        return flow && flow->isSelected();
+    }
+
+private:
+    bool m_none = true;
+    bool m_askItems = false;
+    std::unordered_set<const libQuend::Function*> m_functions;
+    std::unordered_set<const libQuend::Flow*> m_flows;
 };
 
 // A span of whole pixels from a to b (either order), at least one pixel long.
@@ -112,19 +141,19 @@ void paintItem(QPainter* painter, QGraphicsItem* item, QWidget* widget)
 void ModelOverview::gather(const FunctionalModel& model)
 {
     static_assert(Selected + 1 == RouteGroups);
-    const Selection selection(model);
+    const Selection selection(model, model.getFunctions().size() + model.getFlows().size());
     m_boxes.clear();
     m_selectedBoxes.clear();
     for (const libQuend::Function* element : model.getFunctions()) {
         const libQuend::Rect r = element->getRect();
         const QRectF box(r.x, r.y, r.width, r.height);
-        (selection.functions.count(element) ? m_selectedBoxes : m_boxes).append(box);
+        (selection.contains(element) ? m_selectedBoxes : m_boxes).append(box);
     }
 
     for (QVector<QLineF>& lines : m_routes)
         lines.clear();
     for (const libQuend::Flow* element : model.getFlows()) {
-        const RouteGroup group = selection.flows.count(element) ? Selected : groupOf(element->getType());
+        const RouteGroup group = selection.contains(element) ? Selected : groupOf(element->getType());
         const std::vector<libQuend::Point>& points = element->getPoints();
         for (std::size_t i = 1; i < points.size(); ++i)
             m_routes[group].append(QLineF(toScene(points[i - 1]), toScene(points[i])));
