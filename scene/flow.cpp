@@ -197,11 +197,8 @@ void Flow::setTextMovable(bool movable)
         keepTextWhereShown();
     const bool changed = movable != getTextMovable();
     libQuend::Flow::setTextMovable(movable);
-    createText();
-    if (getTextMovable())
-        getTextItem()->setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
-    else
-        getTextItem()->setFlags({});
+    // A description never shown has no item yet; it gets these flags when it is built.
+    m_description.applyMovable();
     if (changed) {
         placeText();
         noteLabelChange();
@@ -211,8 +208,9 @@ void Flow::setTextMovable(bool movable)
 void Flow::setTextPosition(QPointF scenePos)
 {
     libQuend::Flow::setTextPosition(toLibrary(scenePos));
-    createText();
-    getTextItem()->setPos(mapFromScene(scenePos));
+    // An item built later is put at the stored place (FlowDescription::place).
+    if (QGraphicsTextItem* text = getTextItem())
+        text->setPos(mapFromScene(scenePos));
     noteLabelChange();
 }
 

@@ -60,6 +60,7 @@ public:
     void setTextPosition(QPointF scenePos);
     void createText();
     void recreateToolTip();
+    /// The description's item; null until the description is first shown.
     QGraphicsTextItem* getTextItem() const { return m_description.item(); }
     /// The rich text the description shows, from the name and the description.
     QString getDescriptionHtml() const;

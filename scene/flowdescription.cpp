@@ -74,10 +74,20 @@ void FlowDescription::create()
     // many megabytes.
     if (m_item->textInteractionFlags() != Qt::NoTextInteraction)
         m_item->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_item->setFlags({});
+    applyMovable();
     m_item->setSelected(false);
     m_item->setVisible(m_flow.getDisplayText());
     place();
+}
+
+void FlowDescription::applyMovable()
+{
+    if (!m_item)
+        return;
+    if (m_flow.getTextMovable())
+        m_item->setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
+    else
+        m_item->setFlags({});
 }
 
 // A place set by hand is where the library says; any other description stands where the scene

@@ -22,10 +22,13 @@ public:
     /// The rich text shown for a name and a description.
     static QString html(const std::string& name, const std::string& description);
 
-    /// Null until the description is first built; the flow owns it as its child.
+    /// Null until the description is first shown; the flow owns it as its child.
     QGraphicsTextItem* item() const { return m_item; }
     /// Builds the item (hidden unless the flow shows its description) and places it.
     void create();
+    /// Lets the user drag and select the item while the flow's description is movable; does
+    /// nothing before the item is built.
+    void applyMovable();
     /// Puts the item at the place set by hand, else where it was last shown (see showAt), else
     /// in the middle of the flow.
     void place();

@@ -292,6 +292,8 @@ private slots:
     void textMovableReachesTheLabelItem()
     {
         FlowFixture f("Steam");
+        // Shown first, so that the flag reaches an item that exists already.
+        f.flow->setDisplayText(true);
         FlowEditWidget* editor = f.open();
         clickCheckBox(editortest::child<QCheckBox>(editor, QStringLiteral("checkTextMovable")));
         QVERIFY(f.flow->getTextItem());

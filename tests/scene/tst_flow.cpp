@@ -119,6 +119,9 @@ private slots:
         QCOMPARE(flow->getDisplayText(), displayText.toBool());
         QCOMPARE(flow->getTextMovable(), movableText.toBool());
         QCOMPARE(flow->getManualAdjust(), manual.toBool());
+        // A description not shown has no item; shown, its item takes the movable flag.
+        QCOMPARE(flow->getTextItem() != nullptr, displayText.toBool());
+        flow->setDisplayText(true);
         QVERIFY(flow->getTextItem());
         QCOMPARE(flow->getTextItem()->parentItem(), flow);
         QCOMPARE(bool(flow->getTextItem()->flags() & QGraphicsItem::ItemIsMovable), movableText.toBool());
@@ -589,6 +592,28 @@ private slots:
         scenetest::renderScene(&model);
         const QPointF middle = (toQt(flow->getStartPoint()) + toQt(flow->getEndPoint())) / 2;
         QCOMPARE(flow->getTextItem()->scenePos(), middle);
+    }
+
+    // A description is built when first shown: what was set while it had no item (its place
+    // set by hand, its movable flag) must be what it shows with.
+    void aDescriptionShownLateStandsWhereItWasPut()
+    {
+        FunctionalModel model(nullptr, nullptr);
+        Flow* flow = model.addFlow(libQuend::Energy, QPointF(50, 100), QPointF(250, 100));
+        flow->setName("Heat");
+        flow->setTextMovable(true);
+        flow->setTextPosition(QPointF(120, 240));
+        QVERIFY(!flow->getTextItem());
+
+        flow->setDisplayText(true);
+        scenetest::renderScene(&model);
+        QGraphicsTextItem* text = flow->getTextItem();
+        QVERIFY(text);
+        QVERIFY(text->isVisible());
+        QCOMPARE(text->toPlainText().trimmed(), QStringLiteral("Heat"));
+        QCOMPARE(text->scenePos(), QPointF(120, 240));
+        QCOMPARE(text->flags(), QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
+        QCOMPARE(toQt(flow->getTextPosition()), QPointF(120, 240));
     }
 
     void keysReachingAFlowStopThere()

@@ -102,7 +102,7 @@ private slots:
         QVERIFY2(qAbs(line.red() - 80) < 60 && qAbs(line.green() - 151) < 60 && qAbs(line.blue() - 224) < 40,
                  qPrintable(line.name()));
         QVERIFY(image.pixelColor(146, 99).blue() > image.pixelColor(146, 99).red() + 60);
-        QVERIFY(!preview.getTextItem()->isVisible());
+        QVERIFY(!preview.getTextItem() || !preview.getTextItem()->isVisible());
     }
 
     void thePreviewLetsClicksAndHoversThrough()

@@ -369,7 +369,8 @@ private slots:
 
         model.removeGenericItem(stranger);
         model.removeGenericItem(nullptr);
-        QCOMPARE(model.items().size(), 6); // flow and text box each carry a text child
+        // The text box carries its text child; the flow's description, never shown, has none.
+        QCOMPARE(model.items().size(), 5);
 
         model.removeGenericItem(box);
         QVERIFY(model.getTextBoxes().empty());
