@@ -123,9 +123,7 @@ void Flow::initVars()
     libQuend::Flow::setDisplayText(false);
     m_hovered = false;
 
-    setFlag(ItemIsSelectable);
-    setFlag(ItemIsFocusable);
-    setData(0, HighlightColour);
+    setFlags(flags() | ItemIsSelectable | ItemIsFocusable);
     setAcceptHoverEvents(true);
 
     FunctionalModel* model = getFunctionalModel();
@@ -500,7 +498,7 @@ void Flow::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWid
     const QBrush keptBrush = painter->brush();
 
     if (isSelected()) {
-        painter->setPen(QPen(QBrush(data(0).value<QColor>()), keptPen.widthF() + 5, Qt::SolidLine, Qt::RoundCap,
+        painter->setPen(QPen(QBrush(highlightOf(*this)), keptPen.widthF() + 5, Qt::SolidLine, Qt::RoundCap,
                              Qt::BevelJoin));
         paintLines(painter);
         painter->setPen(keptPen);

@@ -134,7 +134,6 @@ Function::Function(QGraphicsItem* parent, FunctionalModel* model)
     , m_boundingRect(0, 0, std::trunc(getWidth()), std::trunc(getHeight()))
 {
     setFlag(ItemIsSelectable);
-    setData(0, HighlightColour);
     setAcceptHoverEvents(true);
     sync();
     joinScene();
@@ -195,7 +194,7 @@ void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     const bool labelShown = LevelOfDetail::showsText(painter);
 
     const QPen borderPen = m_hovered
-        ? QPen(QBrush(data(0).value<QColor>()), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin)
+        ? QPen(QBrush(highlightOf(*this)), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin)
         : QPen(QBrush(QColor(0, 0, 0, 255)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 
     painter->fillRect(r, isSelected() ? SelectedFill : QColor(255, 255, 255, 255));
