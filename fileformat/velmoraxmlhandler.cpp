@@ -64,29 +64,61 @@ float coordinate(QStringView text)
     return std::clamp(value, -MaximumCoordinate, MaximumCoordinate);
 }
 
-float number(const QXmlStreamAttributes& atts, const QString& name)
+// Attributes are looked up by Latin-1 names and read straight from the reader's text: a
+// model of thousands of elements otherwise builds a QString for every name and every value.
+QStringView valueOf(const QXmlStreamAttributes& atts, const char* name)
 {
-    return coordinate(atts.value(name));
+    return atts.value(QLatin1StringView(name));
 }
 
-int integer(const QXmlStreamAttributes& atts, const QString& name)
+float number(const QXmlStreamAttributes& atts, const char* name)
 {
-    return atts.value(name).toString().toInt();
+    return coordinate(valueOf(atts, name));
 }
 
-bool given(const QXmlStreamAttributes& atts, const QString& name)
+int integer(const QXmlStreamAttributes& atts, const char* name)
 {
-    return !atts.value(name).isEmpty();
+    return valueOf(atts, name).toInt();
 }
 
-std::string text(const QXmlStreamAttributes& atts, const QString& name)
+bool given(const QXmlStreamAttributes& atts, const char* name)
 {
-    return atts.value(name).toString().toStdString();
+    return !valueOf(atts, name).isEmpty();
 }
 
-std::string referencedText(const QXmlStreamAttributes& atts, const QString& name)
+// The UTF-8 of the text, as QString::toStdString gives it, without a QString in between
+// where the text is ASCII.
+void assignUtf8(std::string& out, QStringView text)
 {
-    return libQuend::Xml::replaceXMLReferences(text(atts, name));
+    out.resize(std::size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            out = text.toUtf8().toStdString();
+            return;
+        }
+        out[std::size_t(i)] = char(c);
+    }
+}
+
+std::string utf8(QStringView text)
+{
+    std::string out;
+    assignUtf8(out, text);
+    return out;
+}
+
+std::string text(const QXmlStreamAttributes& atts, const char* name)
+{
+    return utf8(valueOf(atts, name));
+}
+
+std::string referencedText(const QXmlStreamAttributes& atts, const char* name)
+{
+    std::string plain = text(atts, name);
+    if (plain.find('&') == std::string::npos)
+        return plain;
+    return libQuend::Xml::replaceXMLReferences(plain);
 }
 
 unsigned wholeSize(float value)
@@ -130,16 +162,15 @@ bool VelmoraXmlHandler::parse(QIODevice* device)
         case QXmlStreamReader::StartElement:
             if (++depth > MaximumDepth)
                 xml.raiseError(QStringLiteral("Elements are nested too deeply"));
-            else if (!startElement(xml.namespaceUri().toString(), xml.name().toString(),
-                                   xml.qualifiedName().toString(), xml.attributes()))
+            else if (!startElement(xml.namespaceUri(), xml.name(), xml.qualifiedName(), xml.attributes()))
                 xml.raiseError(errorString());
             break;
         case QXmlStreamReader::EndElement:
             --depth;
-            endElement(xml.namespaceUri().toString(), xml.name().toString(), xml.qualifiedName().toString());
+            endElement(xml.namespaceUri(), xml.name(), xml.qualifiedName());
             break;
         case QXmlStreamReader::Characters:
-            characters(xml.text().toString());
+            characters(xml.text());
             break;
         default:
             break;
@@ -156,8 +187,7 @@ bool VelmoraXmlHandler::parse(QIODevice* device)
     return true;
 }
 
-bool VelmoraXmlHandler::startElement(const QString&, const QString&, const QString& qName,
-                                     const QXmlStreamAttributes& atts)
+bool VelmoraXmlHandler::startElement(QStringView, QStringView, QStringView qName, const QXmlStreamAttributes& atts)
 {
     // An element after the model's end (a damaged file) may add a function or relabel one.
     m_labelsFitted = false;
@@ -166,7 +196,7 @@ bool VelmoraXmlHandler::startElement(const QString&, const QString&, const QStri
         return false;
     }
     if (qName == QLatin1String("velmora")) {
-        m_version = atts.value(QLatin1String("version")).toString();
+        m_version = valueOf(atts, "version").toString();
         if (m_version.toInt() <= 4)
             tell(QStringLiteral("Velmora"),
                  QStringLiteral("The file you are loading was created by an older version of Velmora. It may not "
@@ -189,7 +219,7 @@ bool VelmoraXmlHandler::startElement(const QString&, const QString&, const QStri
     return false;
 }
 
-bool VelmoraXmlHandler::startVersion1(const QString& qName, const QXmlStreamAttributes& atts)
+bool VelmoraXmlHandler::startVersion1(QStringView qName, const QXmlStreamAttributes& atts)
 {
     if (qName == QLatin1String("functionmodel"))
         return true;
@@ -206,8 +236,8 @@ bool VelmoraXmlHandler::startVersion1(const QString& qName, const QXmlStreamAttr
         const QString func = QStringLiteral("func:");
         // Each end is a function found at its point when the x value says "func:", else a free point.
         const auto end = [&](const char* xName, const char* yName, Function*& function, QPointF& point) {
-            QString x = atts.value(QLatin1String(xName)).toString();
-            QString y = atts.value(QLatin1String(yName)).toString();
+            QString x = valueOf(atts, xName).toString();
+            QString y = valueOf(atts, yName).toString();
             function = nullptr;
             if (x.startsWith(func)) {
                 x.remove(func);
@@ -243,11 +273,11 @@ bool VelmoraXmlHandler::startVersion1(const QString& qName, const QXmlStreamAttr
         }
         return true;
     }
-    m_error = QStringLiteral("Unknown type : ") + qName;
+    m_error = QStringLiteral("Unknown type : ") + qName.toString();
     return false;
 }
 
-bool VelmoraXmlHandler::startCurrent(const QString& qName, const QXmlStreamAttributes& atts)
+bool VelmoraXmlHandler::startCurrent(QStringView qName, const QXmlStreamAttributes& atts)
 {
     if (qName == QLatin1String("functionmodel")) {
         m_size = QSizeF();
@@ -271,11 +301,11 @@ bool VelmoraXmlHandler::startCurrent(const QString& qName, const QXmlStreamAttri
         }
         f->setFunctionality(referencedText(atts, "functionality"));
         if (given(atts, "primary_input"))
-            m_primaryInputs.insert(f, atts.value(QLatin1String("primary_input")).toString());
+            m_primaryInputs.insert(f, valueOf(atts, "primary_input").toString());
         for (const QXmlStreamAttribute& attribute : atts) {
-            const QString key = attribute.qualifiedName().toString();
-            if (!libQuend::Function::isOwnAttributeName(key.toStdString()))
-                f->setAttribute(key.toStdString(), attribute.value().toString().toStdString());
+            assignUtf8(m_key, attribute.qualifiedName());
+            if (!libQuend::Function::isOwnAttributeName(m_key))
+                f->setAttribute(m_key, utf8(attribute.value()));
         }
         return true;
     }
@@ -291,17 +321,18 @@ bool VelmoraXmlHandler::startCurrent(const QString& qName, const QXmlStreamAttri
     if (qName == QLatin1String("textbox") && m_version != QLatin1String("2")) {
         m_textBoxAttributes = atts;
         m_text.clear();
+        m_textWanted = true;
         return true;
     }
     if (qName == QLatin1String("plugin") && m_version == QLatin1String("5")) {
-        loadPlugin(atts.value(QLatin1String("name")).toString());
+        loadPlugin(valueOf(atts, "name").toString());
         return true;
     }
-    m_error = QStringLiteral("Unknown type : ") + qName;
+    m_error = QStringLiteral("Unknown type : ") + qName.toString();
     return false;
 }
 
-bool VelmoraXmlHandler::endElement(const QString&, const QString&, const QString& qName)
+bool VelmoraXmlHandler::endElement(QStringView, QStringView, QStringView qName)
 {
     const bool current = m_version == QLatin1String("2") || m_version == QLatin1String("3")
         || m_version == QLatin1String("4") || m_version == QLatin1String("5");
@@ -335,9 +366,9 @@ void VelmoraXmlHandler::finishFlow()
         if (given(atts, "display_text"))
             flow->setDisplayText(integer(atts, "display_text") != 0);
         for (const QXmlStreamAttribute& attribute : atts) {
-            const QString key = attribute.qualifiedName().toString();
-            if (!libQuend::Flow::isOwnAttributeName(key.toStdString()))
-                flow->setAttribute(key.toStdString(), attribute.value().toString().toStdString());
+            assignUtf8(m_key, attribute.qualifiedName());
+            if (!libQuend::Flow::isOwnAttributeName(m_key))
+                flow->setAttribute(m_key, utf8(attribute.value()));
         }
     }
     m_flowPoints.clear();
@@ -374,9 +405,12 @@ void VelmoraXmlHandler::fitFunctionsToLabels()
     m_labelsFitted = true;
 }
 
-bool VelmoraXmlHandler::characters(const QString& ch)
+bool VelmoraXmlHandler::characters(QStringView ch)
 {
-    m_text += ch;
+    // Only a text box reads its text, and only what follows its start: the white space between
+    // the elements before the first one is never read.
+    if (m_textWanted)
+        m_text += ch;
     return true;
 }
 

@@ -34,10 +34,10 @@ public:
     /// (after the parse-error message); whatever was built until then stays in the scene.
     bool parse(QIODevice* device);
 
-    bool startElement(const QString& namespaceURI, const QString& localName, const QString& qName,
+    bool startElement(QStringView namespaceURI, QStringView localName, QStringView qName,
                       const QXmlStreamAttributes& atts);
-    bool endElement(const QString& namespaceURI, const QString& localName, const QString& qName);
-    bool characters(const QString& ch);
+    bool endElement(QStringView namespaceURI, QStringView localName, QStringView qName);
+    bool characters(QStringView ch);
     /// Shows the parse-error message for a position; returns false.
     bool fatalError(qint64 line, qint64 column, const QString& message);
     QString errorString() const;
@@ -49,8 +49,8 @@ public:
     static constexpr int MaximumDepth = 256;
 
 private:
-    bool startVersion1(const QString& qName, const QXmlStreamAttributes& atts);
-    bool startCurrent(const QString& qName, const QXmlStreamAttributes& atts);
+    bool startVersion1(QStringView qName, const QXmlStreamAttributes& atts);
+    bool startCurrent(QStringView qName, const QXmlStreamAttributes& atts);
     void finishFlow();
     void finishTextBox();
     void finishModel();
@@ -68,6 +68,10 @@ private:
     QVector<QPointF> m_flowPoints;
     QSizeF m_size;
     QString m_text;
+    // Set at the first text box: characters before it are never read.
+    bool m_textWanted = false;
+    // An attribute's name in UTF-8, kept to spare an allocation per attribute.
+    std::string m_key;
     QString m_error;
     QString m_version;
     QHash<Function*, QString> m_primaryInputs;
