@@ -80,11 +80,19 @@ std::vector<Function*> SpatialIndex::query(const Rect& area) const
             result.push_back(entry.first);
         return result;
     }
+    // A function is in each of its cells once, and either in cells of its own or in the
+    // overflow cell: one cell and the overflow cell never name one twice. Most queries (a
+    // point, a box) meet one cell, and are spared the set.
+    const bool oneCell = columns * rows == 1;
     std::unordered_set<Function*> seen;
     const auto collect = [&](std::int64_t key) {
         auto cell = m_cells.find(key);
         if (cell == m_cells.end())
             return;
+        if (oneCell) {
+            result.insert(result.end(), cell->second.begin(), cell->second.end());
+            return;
+        }
         for (Function* f : cell->second)
             if (seen.insert(f).second)
                 result.push_back(f);
