@@ -82,8 +82,17 @@ QString CheckPanel::summary() const
 void CheckPanel::scheduleCheck()
 {
     ++m_changes;
+    if (m_heldByPointer)
+        return;
+    // A model built in one batch (a file being read) is whole only at its end: the delay runs
+    // from its last change, so that the window shows a model just opened before it is copied
+    // and checked.
+    if (m_model->currentBatch() != 0) {
+        m_timer.start();
+        return;
+    }
     // Not restarted by later changes: a stream of edits is checked every CheckDelayMs.
-    if (!m_timer.isActive() && !m_heldByPointer)
+    if (!m_timer.isActive())
         m_timer.start();
 }
 

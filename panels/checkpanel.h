@@ -18,7 +18,9 @@ class QTreeView;
 
 /// The content of the Check dock: the model checker's findings for one model scene, grouped by
 /// severity. A change of the model starts one single-shot timer, so a burst of changes is checked
-/// at most once per delay; a drag is checked once, when the button is let go. When it is time,
+/// at most once per delay; a change within a batch (a file being read) starts it again, so that
+/// such a model is checked a delay after it is whole; a drag is checked once, when the button is
+/// let go. When it is time,
 /// what the checker reads is copied out of the model here and checked on a worker thread, so
 /// the scene never waits for a check. A result is taken only when the model has not changed
 /// since its copy was taken; otherwise it is dropped and the model is checked again. Clicking a
