@@ -85,14 +85,26 @@ void CheckPanel::scheduleCheck()
     if (m_heldByPointer)
         return;
     // A model built in one batch (a file being read) is whole only at its end: the delay runs
-    // from its last change, so that the window shows a model just opened before it is copied
-    // and checked.
+    // from when the event loop turns after it, so that the window shows a model just opened
+    // before it is copied and checked. A batch changes the model thousands of times; the timer
+    // is not restarted for each.
     if (m_model->currentBatch() != 0) {
-        m_timer.start();
+        if (!m_batchChanged) {
+            m_batchChanged = true;
+            m_timer.stop();
+            QMetaObject::invokeMethod(this, &CheckPanel::scheduleAfterBatch, Qt::QueuedConnection);
+        }
         return;
     }
     // Not restarted by later changes: a stream of edits is checked every CheckDelayMs.
     if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void CheckPanel::scheduleAfterBatch()
+{
+    m_batchChanged = false;
+    if (!m_heldByPointer)
         m_timer.start();
 }
 
@@ -155,7 +167,7 @@ void CheckPanel::takeResult()
         // A check is due already, by the timer or by the call that found this one running.
         if (m_again)
             checkNow();
-        else if (!m_timer.isActive())
+        else if (!m_timer.isActive() && !m_batchChanged)
             checkUnlessDragging();
         return;
     }

@@ -18,9 +18,9 @@ class QTreeView;
 
 /// The content of the Check dock: the model checker's findings for one model scene, grouped by
 /// severity. A change of the model starts one single-shot timer, so a burst of changes is checked
-/// at most once per delay; a change within a batch (a file being read) starts it again, so that
-/// such a model is checked a delay after it is whole; a drag is checked once, when the button is
-/// let go. When it is time,
+/// at most once per delay; for changes within a batch (a file being read) it starts when the
+/// event loop turns after them, so that such a model is checked a delay after it is whole; a
+/// drag is checked once, when the button is let go. When it is time,
 /// what the checker reads is copied out of the model here and checked on a worker thread, so
 /// the scene never waits for a check. A result is taken only when the model has not changed
 /// since its copy was taken; otherwise it is dropped and the model is checked again. Clicking a
@@ -40,7 +40,7 @@ public:
     /// Changes the time from a change to its check (CheckDelayMs at first).
     void setCheckDelay(int milliseconds) { m_timer.setInterval(milliseconds); }
     /// True while a change waits for its check (also while a drag holds it back).
-    bool isCheckPending() const { return m_timer.isActive() || m_heldByPointer; }
+    bool isCheckPending() const { return m_timer.isActive() || m_heldByPointer || m_batchChanged; }
     /// True while a copy of the model is being checked on a worker thread.
     bool isChecking() const { return m_running; }
     /// "2 errors, 1 warning, 1 info".
@@ -61,6 +61,7 @@ signals:
 
 private slots:
     void scheduleCheck();
+    void scheduleAfterBatch();
     void checkUnlessDragging();
     void checkHeldCheck();
     void takeResult();
@@ -95,4 +96,6 @@ private:
     bool m_again = false;
     // The delay ran out while a pointer edit was open; the check follows its release.
     bool m_heldByPointer = false;
+    // A change within a batch waits for the event loop to start the delay.
+    bool m_batchChanged = false;
 };
