@@ -191,6 +191,9 @@ bool VelmoraXmlHandler::startElement(QStringView, QStringView, QStringView qName
 {
     // An element after the model's end (a damaged file) may add a function or relabel one.
     m_labelsFitted = false;
+    // Reading flows changes no function; anything else may.
+    if (qName != QLatin1String("flow") && qName != QLatin1String("flowpoint"))
+        m_functionsAt.clear();
     if (!m_rootSeen && qName != QLatin1String("velmora")) {
         m_error = QStringLiteral("This file is not a Velmora file");
         return false;
@@ -242,7 +245,7 @@ bool VelmoraXmlHandler::startVersion1(QStringView qName, const QXmlStreamAttribu
             if (x.startsWith(func)) {
                 x.remove(func);
                 y.remove(func);
-                function = m_model->getFunction(QPointF(coordinate(x), coordinate(y)));
+                function = functionAt(QPointF(coordinate(x), coordinate(y)));
                 point = QPointF(0, 0);
             } else {
                 point = QPointF(coordinate(x), coordinate(y));
@@ -351,9 +354,9 @@ void VelmoraXmlHandler::finishFlow()
 {
     const QXmlStreamAttributes& atts = m_flowAttributes;
     Function* from = given(atts, "prev_x") && given(atts, "prev_y")
-        ? m_model->getFunction(QPointF(number(atts, "prev_x"), number(atts, "prev_y"))) : nullptr;
+        ? functionAt(QPointF(number(atts, "prev_x"), number(atts, "prev_y"))) : nullptr;
     Function* to = given(atts, "next_x") && given(atts, "next_y")
-        ? m_model->getFunction(QPointF(number(atts, "next_x"), number(atts, "next_y"))) : nullptr;
+        ? functionAt(QPointF(number(atts, "next_x"), number(atts, "next_y"))) : nullptr;
     Flow* flow = m_model->addFlow(libQuend::convertStringToFlowType(text(atts, "type")), from, to, m_flowPoints);
     if (flow) {
         flow->setManualAdjust(integer(atts, "manual_flow") != 0);
@@ -372,6 +375,18 @@ void VelmoraXmlHandler::finishFlow()
         }
     }
     m_flowPoints.clear();
+}
+
+Function* VelmoraXmlHandler::functionAt(const QPointF& point)
+{
+    // Most functions are the end of several flows, each naming it by the same point.
+    const QPair<qreal, qreal> key(point.x(), point.y());
+    const auto known = m_functionsAt.constFind(key);
+    if (known != m_functionsAt.cend())
+        return known.value();
+    Function* function = m_model->getFunction(point);
+    m_functionsAt.insert(key, function);
+    return function;
 }
 
 void VelmoraXmlHandler::finishTextBox()

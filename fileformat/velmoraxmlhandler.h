@@ -53,6 +53,8 @@ private:
     bool startCurrent(QStringView qName, const QXmlStreamAttributes& atts);
     void finishFlow();
     void finishTextBox();
+    // The scene's function at the point, looked up once for the flows read one after another.
+    Function* functionAt(const QPointF& point);
     void finishModel();
     void fitFunctionsToLabels();
     void loadPlugin(const QString& name);
@@ -75,6 +77,7 @@ private:
     QString m_error;
     QString m_version;
     QHash<Function*, QString> m_primaryInputs;
+    QHash<QPair<qreal, qreal>, Function*> m_functionsAt;
     MessageSink m_sink;
     bool m_labelsFitted = false;
 };
