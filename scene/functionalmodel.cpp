@@ -175,14 +175,21 @@ void FunctionalModel::removeFunction(Function* function)
     const QPointF corner = function->pos();
     const libQuend::Point inputEnd(float(corner.x()) - RemovedFunctionEndOffset, float(corner.y()));
     const libQuend::Point outputStart(float(corner.x()) + RemovedFunctionEndOffset, float(corner.y()));
+    const auto leaves = [this](Flow* item) { return m_leavingItems && item && m_leavingItems->contains(item); };
     for (libQuend::Flow* flow : function->getInputFlows()) {
+        auto* item = dynamic_cast<Flow*>(flow);
+        if (leaves(item))
+            continue;
         flow->connectTo(inputEnd);
-        if (auto* item = dynamic_cast<Flow*>(flow))
+        if (item)
             item->update();
     }
     for (libQuend::Flow* flow : function->getOutputFlows()) {
+        auto* item = dynamic_cast<Flow*>(flow);
+        if (leaves(item))
+            continue;
         flow->connectFrom(outputStart);
-        if (auto* item = dynamic_cast<Flow*>(flow))
+        if (item)
             item->update();
     }
     if (m_initialFunction == function) {

@@ -11,6 +11,7 @@
 #include <QGraphicsScene>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QPointF>
 #include <QSizeF>
 #include <QVector>
@@ -280,6 +281,8 @@ private:
     // Registered functions whose item does not cover the library's box; only compared,
     // never dereferenced. While it is empty, the library's index answers getFunction.
     std::unordered_set<const Function*> m_functionsOffTheirBoxes;
+    // The items a deletion of the selection takes out, while it runs.
+    const QSet<QGraphicsItem*>* m_leavingItems = nullptr;
     NewFlowSettings m_batchFlowSettings;
     std::uint64_t m_batchFlowSettingsRead = 0;
     QList<QPointer<Flow>> m_unsettledFlows;

@@ -254,7 +254,8 @@ void FunctionalModel::fitLabelsTouchedBy(const libQuend::ChangeRecord& record)
     }
     std::unordered_set<libQuend::Function*> fitted;
     for (libQuend::Function* element : functions) {
-        if (element && fitted.insert(element).second)
+        // A removed function has no label to fit; a deletion brings thousands.
+        if (element && element->isRegistered() && fitted.insert(element).second)
             fitToLabel(dynamic_cast<Function*>(element));
     }
     settleFlows();

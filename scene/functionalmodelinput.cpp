@@ -367,10 +367,13 @@ void FunctionalModel::removeSelectedItems()
     }
     std::vector<Target> targets;
     targets.reserve(std::size_t(ordered.size()));
+    // While the edit is recorded, removed elements are kept for the history, never deleted:
+    // nothing can vanish under the loop, and tens of thousands of guards cost their time.
+    const bool deletes = recording() == nullptr;
     for (QGraphicsItem* item : ordered) {
         if (hasAncestorIn(item, selected))
             continue;
-        QObject* object = dynamic_cast<QObject*>(item);
+        QObject* object = deletes ? dynamic_cast<QObject*>(item) : nullptr;
         targets.push_back({item, object, object != nullptr});
     }
 
@@ -378,12 +381,15 @@ void FunctionalModel::removeSelectedItems()
     // removal; routed again they may reach past the edge: the workspace grows once.
     holdWorkspaceGrowth();
     beginBatch();
+    // A flow that goes too needs no free end where its function was.
+    m_leavingItems = &selected;
     for (const Target& target : targets) {
         if (target.guarded && target.guard.isNull())
             continue;
         update(target.item->sceneBoundingRect());
         removeGenericItem(target.item);
     }
+    m_leavingItems = nullptr;
     endBatch();
     settleFlows();
     releaseWorkspaceGrowth();

@@ -601,6 +601,15 @@ void FunctionalModel::refreshFlowsOf(Function* function)
     if (m_destroying)
         return;
     SettleHold hold(*this);
+    if (m_batchDepth > 0) {
+        // Only noted for the end of the batch: the lists stay as they are meanwhile, and a
+        // deletion of thousands of links would copy them at each.
+        for (Flow* flow : function->m_inputs)
+            notePending(flow);
+        for (Flow* flow : function->m_outputs)
+            notePending(flow);
+        return;
+    }
     for (Flow* flow : std::list<Flow*>(function->m_inputs))
         updateLines(flow);
     for (Flow* flow : std::list<Flow*>(function->m_outputs))

@@ -313,6 +313,39 @@ private slots:
         }
     }
 
+    void deletingAFunctionWithOneOfItsFlowsFreesTheOthersAtItsCorner()
+    {
+        // B's flows: from A (selected with B, goes), to C and from a free start (stay).
+        Flow* fromA = m_model->addFlow(libQuend::Untyped, m_a, m_b);
+        Flow* toC = m_model->addFlow(libQuend::Untyped, m_b, m_c);
+        Flow* intoB = m_model->addFlow(libQuend::Untyped, QPointF(150, 200), m_b);
+        QVERIFY(fromA && toC && intoB);
+        m_window->findChild<QUndoStack*>()->clear();
+        const QByteArray before = documentOf(*m_model);
+        m_b->setSelected(true);
+        fromA->setSelected(true);
+        QTest::keyClick(m_canvas->viewport(), Qt::Key_Delete);
+
+        QCOMPARE(m_model->flowItems(), (QList<Flow*>{toC, intoB}));
+        QCOMPARE(m_a->getOutputFlows().size(), std::size_t(0));
+        const qreal offset = FunctionalModel::RemovedFunctionEndOffset;
+        QCOMPARE(toC->getPreviousFunction(), nullptr);
+        QCOMPARE(toScene(toC->getStartPoint()), QPointF(250 + offset, 50));
+        QCOMPARE(toC->getNextFunction(), static_cast<libQuend::Function*>(m_c));
+        QCOMPARE(intoB->getNextFunction(), nullptr);
+        QCOMPARE(toScene(intoB->getEndPoint()), QPointF(250 - offset, 50));
+        const QByteArray after = documentOf(*m_model);
+
+        QUndoStack* history = m_window->findChild<QUndoStack*>();
+        QCOMPARE(history->count(), 1);
+        history->undo();
+        QCOMPARE(documentOf(*m_model), before);
+        QCOMPARE(fromA->getPreviousFunction(), static_cast<libQuend::Function*>(m_a));
+        QCOMPARE(fromA->getNextFunction(), static_cast<libQuend::Function*>(m_b));
+        history->redo();
+        QCOMPARE(documentOf(*m_model), after);
+    }
+
     void selectAllDeleteAndUndoGiveBackTheSameDocument()
     {
         VelmoraWindow* window = openWindow(qEnvironmentVariable("VELMORA_SOURCE_DIR") + "/models/coffee-maker.velmora");
