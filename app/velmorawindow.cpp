@@ -73,6 +73,8 @@ VelmoraWindow::VelmoraWindow(QWidget* parent, QString filename, bool loadStartin
     restoreWindowLayout();
     m_fileIcon = style()->standardIcon(QStyle::SP_FileIcon, nullptr, this);
 
+    // Before any element joins: the scene's first activation then has none to tell.
+    m_model->activateAhead();
     if (filename.isNull() && loadStartingModel) {
         const QString startingModel = QSettings().value(QStringLiteral("startingModel")).toString();
         if (!startingModel.isEmpty())

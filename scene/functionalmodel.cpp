@@ -12,6 +12,7 @@
 #include <libQuend/flow.h>
 #include <libQuend/textbox.h>
 
+#include <QEvent>
 #include <QSettings>
 
 #include <algorithm>
@@ -618,6 +619,27 @@ void FunctionalModel::sync()
     noteFlowLabel(nullptr);
     setSceneRect(0, 0, getWidth(), getHeight());
     update(QRectF());
+}
+
+void FunctionalModel::activateAhead()
+{
+    if (isActive())
+        return;
+    QEvent activate(QEvent::WindowActivate);
+    QGraphicsScene::event(&activate);
+    m_activeAhead = true;
+}
+
+bool FunctionalModel::event(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (m_activeAhead && (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate)) {
+        m_activeAhead = false;
+        // The activation taken ahead stands for this one.
+        if (type == QEvent::WindowActivate)
+            return true;
+    }
+    return QGraphicsScene::event(event);
 }
 
 void FunctionalModel::flowGeometryAboutToChange(libQuend::Flow* flow)

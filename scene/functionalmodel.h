@@ -188,6 +188,12 @@ public:
     /// Says something to the user of the window showing this scene: why an action was refused.
     void reportStatus(const QString& message);
 
+    /// Makes the scene active ahead of the first activation of the window showing it; that
+    /// activation then changes nothing. Qt tells every item of a scene when the scene becomes
+    /// active, which for a large model read before its window shows held up the first frame.
+    /// Does nothing on an active scene. The first deactivation works as ever.
+    void activateAhead();
+
 signals:
     /// A line for the status bar of the window showing this scene.
     void statusMessage(const QString& message);
@@ -226,6 +232,7 @@ signals:
     void contentChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void flowGeometryAboutToChange(libQuend::Flow* flow) override;
     void functionBoxChanged(libQuend::Function* function) override;
     void aboutToChange() override;
@@ -308,4 +315,6 @@ private:
     bool m_implicitEdit = false;
     bool m_pointerEdit = false;
     QPointer<Flow> m_pointerFlow;
+    // Active by activateAhead, until the first activation or deactivation of a view.
+    bool m_activeAhead = false;
 };

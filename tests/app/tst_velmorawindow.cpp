@@ -1,5 +1,7 @@
 #include "app/velmorawindow.h"
 #include "scene/canvas.h"
+#include "scene/function.h"
+#include "scene/functionalmodel.h"
 #include "support/modalanswerer.h"
 #include "support/velmorawindows.h"
 
@@ -15,6 +17,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -177,6 +180,41 @@ private slots:
         QVERIFY(window->getModel()->addFunction(libQuend::Point(100, 100)));
         QVERIFY(window->isWindowModified());
         QCOMPARE(window->windowHandle()->title(), QString("Velmora - Untitled*"));
+    }
+
+    // The scene is made active before the model is read, so that the window's first activation
+    // has no item to tell; from then on it must follow the window, both ways.
+    void theSceneOfAnOpenedModelIsActiveWhileItsWindowIs()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("pair.velmora");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<velmora version=\"5\"><functionmodel>"
+                   "<function x=\"40\" y=\"40\" functionality=\"Import\"/>"
+                   "<function x=\"240\" y=\"40\" functionality=\"Store\"/>"
+                   "</functionmodel></velmora>");
+        file.close();
+        auto* window = new VelmoraWindow(nullptr, path);
+        FunctionalModel* model = window->getModel();
+        QCOMPARE(model->functionItems().size(), 2);
+        const Function* function = model->functionItems().first();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(model->isActive());
+        QVERIFY(function->isActive());
+
+        VelmoraWindow* other = showNewWindow();
+        QVERIFY(other->isActiveWindow());
+        QVERIFY(!model->isActive());
+        QVERIFY(!function->isActive());
+
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(model->isActive());
+        QVERIFY(function->isActive());
+        QVERIFY(!other->getModel()->isActive());
     }
 
     void menusHoldTheirEntriesInOrder()
