@@ -32,6 +32,9 @@ Canvas::Canvas(QWidget* parent)
 {
     setAcceptDrops(true);
     setDragMode(QGraphicsView::RubberBandDrag);
+    // An edit of thousands of items marks thousands of rects: past a few dozen, one rect around
+    // them all is repainted instead of a region built up from each of them.
+    setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
 }
 
 void Canvas::setUp(QGraphicsScene* scene)
