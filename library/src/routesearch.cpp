@@ -52,9 +52,9 @@ void RouteSearch::prepare(std::size_t states)
     if (m_seen.size() < states) {
         m_seen.assign(states, 0);
         m_closed.assign(states, 0);
-        m_edgeSeen.assign(states, 0);
+        m_edgeSeen.assign(states / 2, 0);
         m_g.resize(states);
-        m_edge.resize(states);
+        m_edge.resize(states / 2);
         m_parent.resize(states);
         m_generation = 0;
     }
@@ -90,10 +90,12 @@ float RouteSearch::heuristic(int xi, int yi, int dir) const
     return m_params.greed * (std::fabs(dx) + std::fabs(dy) + m_params.bendCost * static_cast<float>(bends));
 }
 
-// Cost of the step from a node in a direction beyond its length: -1 when impossible.
-float RouteSearch::edge(int xi, int yi, int dir, std::int32_t state, TileReader& reader)
+// Cost of the step from a node in a direction beyond its length: -1 when impossible. A step
+// costs the same both ways, so it is kept once, under the step right or down that covers it.
+float RouteSearch::edge(int xi, int yi, int dir, TileReader& reader)
 {
-    const std::size_t s = static_cast<std::size_t>(state);
+    const int node = dir == Left ? yi * m_nx + xi - 1 : (dir == Up ? (yi - 1) * m_nx + xi : yi * m_nx + xi);
+    const std::size_t s = static_cast<std::size_t>(node) * 2 + (dir == Left || dir == Right ? 0 : 1);
     if (m_edgeSeen[s] == m_generation)
         return m_edge[s];
     const float x0 = m_x[static_cast<std::size_t>(xi)], y0 = m_y[static_cast<std::size_t>(yi)];
@@ -174,7 +176,7 @@ RouteSearch::Result RouteSearch::run(Point start, Point end, const Rect& region,
             const bool stubStep = next == Right
                                   && ((yi == m_startYi && xi >= m_startXi && nxi <= m_startStubEnd)
                                       || (yi == m_endYi && xi + 1 >= m_endStubBegin && nxi <= m_endXi));
-            const float extra = stubStep ? 0.0f : edge(xi, yi, next, (item.state & ~3) | next, reader);
+            const float extra = stubStep ? 0.0f : edge(xi, yi, next, reader);
             if (extra < 0.0f)
                 continue;
             const float length = next == Right || next == Left

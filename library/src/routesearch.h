@@ -54,7 +54,7 @@ private:
 
     void prepare(std::size_t states);
     float heuristic(int xi, int yi, int dir) const;
-    float edge(int xi, int yi, int dir, std::int32_t state, TileReader& reader);
+    float edge(int xi, int yi, int dir, TileReader& reader);
 
     Params m_params;
     std::vector<float> m_x;
@@ -68,7 +68,7 @@ private:
     std::uint32_t m_generation = 0;
     std::vector<std::uint32_t> m_seen;
     std::vector<std::uint32_t> m_closed;
-    std::vector<std::uint32_t> m_edgeSeen;
+    std::vector<std::uint32_t> m_edgeSeen; // per node: the step right, then the step down
     std::vector<float> m_g;
     std::vector<float> m_edge;
     std::vector<std::int32_t> m_parent;
