@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <functional>
 #include <tuple>
 
 namespace libQuend {
@@ -202,25 +204,58 @@ bool RouteNudger::linked(const Seg& a, const Seg& b)
            && std::min(a.s.channelHigh, b.s.channelHigh) > std::max(a.s.channelLow, b.s.channelLow);
 }
 
-// A fixed order over segments that depends on nothing but their own data.
-bool RouteNudger::before(int a, int b) const
+// Where the two ends of an inner segment lead: the along-coordinate of the end whose piece
+// goes towards lower coordinates across (minus) and of the one whose piece goes higher (plus),
+// and whether each of those pieces is fixed (on a port's row).
+RouteNudger::Ends RouteNudger::endsOf(int id) const
 {
-    const Seg& x = m_segs[static_cast<std::size_t>(a)];
-    const Seg& y = m_segs[static_cast<std::size_t>(b)];
-    const auto& rx = m_routes[static_cast<std::size_t>(x.route)].raw;
-    const auto& ry = m_routes[static_cast<std::size_t>(y.route)].raw;
-    return std::make_tuple(x.s.rank, x.s.key, x.s.at, x.s.from, x.s.to, rx.front().getX(), rx.front().getY(),
-                           rx.back().getX(), rx.back().getY(), x.index)
-           < std::make_tuple(y.s.rank, y.s.key, y.s.at, y.s.from, y.s.to, ry.front().getX(), ry.front().getY(),
-                             ry.back().getX(), ry.back().getY(), y.index);
+    const Seg& seg = m_segs[static_cast<std::size_t>(id)];
+    const Route& route = m_routes[static_cast<std::size_t>(seg.route)];
+    const std::size_t i = static_cast<std::size_t>(seg.index), last = route.raw.size() - 1;
+    const bool v = seg.s.vertical;
+    const auto across = [v](const Point& p) { return v ? p.getX() : p.getY(); };
+    const auto along = [v](const Point& p) { return v ? p.getY() : p.getX(); };
+    Ends ends;
+    ends.minus = ends.plus = along(route.raw[i]);
+    const auto note = [&](std::size_t end, std::size_t far, bool fixed) {
+        if (across(route.raw[far]) < across(route.raw[end])) {
+            ends.minus = along(route.raw[end]);
+            ends.minusFixed = fixed;
+        } else {
+            ends.plus = along(route.raw[end]);
+            ends.plusFixed = fixed;
+        }
+    };
+    if (i >= 1)
+        note(i, i - 1, i == 1);
+    if (i + 2 <= last)
+        note(i + 1, i + 2, i + 2 == last);
+    return ends;
 }
 
-bool RouteNudger::sameShape(int a, int b) const
+// How y must stand beside x, which comes first in the group's order. Two segments that pass
+// through the same way cross needlessly only when neither's extent holds the other's; two
+// that pass through opposite ways cross once whichever stands above, so y goes below x when
+// that keeps x's port row from running beside y's over the gap between them. Segments that
+// turn back keep the sorted order.
+inline RouteNudger::Standing RouteNudger::standing(const Segment& x, const Ends& xe, const Segment& y, const Ends& ye)
 {
-    return !before(a, b) && !before(b, a);
+    if (x.rank != 1 || y.rank != 1)
+        return Standing::Above;
+    if ((xe.plus > xe.minus) == (ye.plus > ye.minus)) {
+        const bool nested = overlap(x, y) > 0.0f && ((x.from <= y.from && y.to <= x.to) || (y.from <= x.from && x.to <= y.to));
+        return nested ? Standing::Either : Standing::Above;
+    }
+    // y above x: x's plus piece runs beside y's minus piece over the gap between them.
+    const auto beside = [](float p, bool pFixed, float q, bool qFixed) {
+        return pFixed && qFixed && std::fabs(p - q) <= BunchedGap;
+    };
+    if (beside(xe.plus, xe.plusFixed, ye.minus, ye.minusFixed) && !beside(ye.plus, ye.plusFixed, xe.minus, xe.minusFixed))
+        return Standing::RatherBelow;
+    return Standing::Either;
 }
 
-// Sorts the group; a segment stands above every earlier segment it competes with. Each
+// Sorts the group; a segment stands above every earlier segment it must stand above. Each
 // segment's place in its channel is its depth in that order among the segments it competes
 // with, directly or through a chain: a segment with u chained below and d above it stands
 // at (u + 1) / (u + d + 2) of the channel, so each crowd is spread evenly over the whole
@@ -231,50 +266,242 @@ bool RouteNudger::sameShape(int a, int b) const
 // a segment steps off a fixed one it would lie on or beside.
 void RouteNudger::place(std::vector<int>& group)
 {
-    std::sort(group.begin(), group.end(), [this](int a, int b) { return before(a, b); });
     const std::size_t n = group.size();
-    const auto seg = [&](std::size_t j) -> const Segment& { return m_segs[static_cast<std::size_t>(group[j])].s; };
-    std::vector<int> below(n, 0), above(n, 0);
-    std::vector<bool> twin(n, false); // the same shape as the one before: shares its place
-    for (std::size_t j = 0; j < n; ++j)
-        m_segs[static_cast<std::size_t>(group[j])].slot = static_cast<int>(j);
-    for (std::size_t j = 1; j < n; ++j)
-        twin[j] = sameShape(group[j - 1], group[j]);
-    // Competitors are the linked segments (the fixed ones are not in the group).
-    const auto competitors = [&](std::size_t j, auto visit) {
-        for (int id : m_segs[static_cast<std::size_t>(group[j])].links) {
-            const Seg& other = m_segs[static_cast<std::size_t>(id)];
-            if (!other.s.fixed)
-                visit(static_cast<std::size_t>(other.slot));
-        }
-    };
+    // The group's data copied once: the passes below read these, not the scattered records.
+    Scratch& w = m_scratch;
+    std::vector<Item>& unsorted = w.sorted;
+    unsorted.resize(n);
     for (std::size_t j = 0; j < n; ++j) {
-        if (twin[j]) {
-            below[j] = below[j - 1];
-            continue;
-        }
-        competitors(j, [&](std::size_t i) {
-            if (i < j)
-                below[j] = std::max(below[j], below[i] + 1);
-        });
+        const Seg& seg = m_segs[static_cast<std::size_t>(group[j])];
+        const Route& route = m_routes[static_cast<std::size_t>(seg.route)];
+        Item& item = unsorted[j];
+        item.s = seg.s;
+        item.ends = endsOf(group[j]);
+        item.first = route.raw.front();
+        item.last = route.raw.back();
+        item.index = seg.index;
+        item.id = group[j];
     }
-    for (std::size_t j = n; j-- > 0;) {
-        if (j + 1 < n && twin[j + 1]) {
-            above[j] = above[j + 1];
+    // A fixed order that depends on nothing but the segments' own data.
+    const auto order = [](const Item& x, const Item& y) {
+        return std::make_tuple(x.s.rank, x.s.key, x.s.at, x.s.from, x.s.to, x.first.getX(), x.first.getY(), x.last.getX(),
+                               x.last.getY(), x.index)
+               < std::make_tuple(y.s.rank, y.s.key, y.s.at, y.s.from, y.s.to, y.first.getX(), y.first.getY(), y.last.getX(),
+                                 y.last.getY(), y.index);
+    };
+    // Sorted first by rank and key packed into one number, then runs that tie on both by the
+    // whole order.
+    std::vector<std::pair<std::uint64_t, std::size_t>>& byKey = w.byKey;
+    byKey.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const Segment& s = unsorted[j].s;
+        std::uint32_t bits;
+        const float key = s.key + 0.0f; // no negative zero
+        std::memcpy(&bits, &key, sizeof bits);
+        bits = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+        byKey[j] = {(static_cast<std::uint64_t>(static_cast<std::uint32_t>(s.rank)) << 32) | bits, j};
+    }
+    std::sort(byKey.begin(), byKey.end());
+    for (std::size_t j = 0; j < n;) {
+        std::size_t end = j + 1;
+        while (end < n && byKey[end].first == byKey[j].first)
+            ++end;
+        if (end - j > 1)
+            std::sort(byKey.begin() + static_cast<std::ptrdiff_t>(j), byKey.begin() + static_cast<std::ptrdiff_t>(end),
+                      [&](const auto& x, const auto& y) { return order(unsorted[x.second], unsorted[y.second]); });
+        j = end;
+    }
+    std::vector<Item>& items = w.items;
+    items.resize(n);
+    for (std::size_t j = 0; j < n; ++j)
+        items[j] = unsorted[byKey[j].second];
+    std::vector<bool>& twin = w.twin; // the same shape as the one before: shares its place
+    twin.assign(n, false);
+    for (std::size_t j = 1; j < n; ++j)
+        twin[j] = !order(items[j - 1], items[j]);
+    for (std::size_t j = 0; j < n; ++j)
+        m_segs[static_cast<std::size_t>(items[j].id)].slot = static_cast<int>(j);
+    // Competitors by slot (the linked segments that slide: all in the group) and the fixed
+    // segments beside each.
+    std::vector<std::size_t>& start = w.start;
+    std::vector<std::size_t>& fixedStart = w.fixedStart;
+    std::vector<std::uint32_t>& near = w.near;
+    std::vector<float>& fixedAt = w.fixedAt;
+    start.assign(n + 1, 0);
+    fixedStart.assign(n + 1, 0);
+    near.clear();
+    fixedAt.clear();
+    for (std::size_t j = 0; j < n; ++j) {
+        start[j] = near.size();
+        fixedStart[j] = fixedAt.size();
+        for (int id : m_segs[static_cast<std::size_t>(items[j].id)].links) {
+            const Seg& other = m_segs[static_cast<std::size_t>(id)];
+            if (other.s.fixed)
+                fixedAt.push_back(other.s.at);
+            else
+                near.push_back(static_cast<std::uint32_t>(other.slot));
+        }
+    }
+    start[n] = near.size();
+    fixedStart[n] = fixedAt.size();
+
+    // Only some pairs need the sorted order (the others cross as often either way), but a
+    // chain through the sorted order stacks every segment of a long channel on the last. So
+    // each segment takes the lowest track free of its competitors placed before it and above
+    // those it must stand above; the group is then ordered by track, and its chains are no
+    // longer than the tracks a crowd needs. Segments are taken in the sorted order, except
+    // that one goes before a competitor it would rather stand below (a port row kept clear).
+    std::vector<int>& track = w.track;
+    track.assign(n, -1);
+    std::vector<std::size_t>& takenBy = w.takenBy; // tracks taken, marked with the slot being placed
+    takenBy.assign(n + 1, n);
+    const auto standingOf = [&](std::size_t a, std::size_t b) { // a < b
+        return twin[b] && a + 1 == b ? Standing::Above : standing(items[a].s, items[a].ends, items[b].s, items[b].ends);
+    };
+    const auto lowestFree = [&](std::size_t j, int floor) {
+        while (takenBy[static_cast<std::size_t>(floor)] == j)
+            ++floor;
+        return floor;
+    };
+    // Per competitor: 1 it goes first, 2 this one does, 0 either; filled for the earlier
+    // competitors first, and for the later ones only where the sorted order is not kept.
+    std::vector<std::uint8_t>& precedence = w.precedence;
+    precedence.assign(near.size(), 0);
+    // Slots before the first one that must wait for a later competitor are placed as in the
+    // sorted order; from there on the preferences decide.
+    std::size_t kept = n;
+    for (std::size_t j = 0; j < n; ++j) {
+        int floor = 0;
+        for (std::size_t k = start[j]; k < start[j + 1]; ++k) {
+            const std::size_t i = near[k];
+            if (i >= j)
+                continue;
+            const Standing st = standingOf(i, j);
+            precedence[k] = st == Standing::Above ? 1 : (st == Standing::RatherBelow ? 2 : 0);
+            if (st == Standing::RatherBelow)
+                kept = std::min(kept, i);
+            takenBy[static_cast<std::size_t>(track[i])] = j;
+            if (st == Standing::Above)
+                floor = std::max(floor, track[i] + 1);
+        }
+        track[j] = twin[j] ? track[j - 1] : lowestFree(j, floor);
+    }
+    if (kept < n) {
+        // Taken in the sorted order as far as the preferences allow.
+        std::vector<int>& waiting = w.waiting;
+        waiting.assign(n, 0);
+        for (std::size_t j = kept; j < n; ++j) {
+            for (std::size_t k = start[j]; k < start[j + 1]; ++k) {
+                const std::size_t i = near[k];
+                if (i < kept)
+                    continue;
+                if (i > j) {
+                    // The pair as the later one saw it, mirrored.
+                    for (std::size_t m = start[i]; m < start[i + 1]; ++m)
+                        if (near[m] == j) {
+                            precedence[k] = precedence[m] == 1 ? 2 : (precedence[m] == 2 ? 1 : 0);
+                            break;
+                        }
+                }
+                waiting[j] += precedence[k] == 1 ? 1 : 0;
+            }
+        }
+        std::fill(track.begin() + static_cast<std::ptrdiff_t>(kept), track.end(), -1);
+        takenBy.assign(n + 1, n);
+        // The next slot is the lowest whose predecessors are all placed: the lowest ready one
+        // not yet scanned, or one released after the scan passed it (a min-heap, seldom used).
+        std::vector<std::size_t>& released = w.ready;
+        released.clear();
+        std::size_t placedCount = kept, scan = kept, earliest = kept;
+        while (placedCount < n) {
+            while (scan < n && (track[scan] >= 0 || waiting[scan] > 0))
+                ++scan;
+            std::size_t j;
+            if (!released.empty() && (scan >= n || released.front() < scan)) {
+                std::pop_heap(released.begin(), released.end(), std::greater<>());
+                j = released.back();
+                released.pop_back();
+            } else if (scan < n) {
+                j = scan;
+            } else {
+                // Preferences that go round in a circle: the earliest left goes next.
+                while (track[earliest] >= 0)
+                    ++earliest;
+                j = earliest;
+            }
+            int floor = 0;
+            for (std::size_t k = start[j]; k < start[j + 1]; ++k) {
+                const int t = track[near[k]];
+                if (t < 0)
+                    continue;
+                takenBy[static_cast<std::size_t>(t)] = j;
+                if (precedence[k] == 1)
+                    floor = std::max(floor, t + 1);
+            }
+            track[j] = twin[j] && track[j - 1] >= 0 ? track[j - 1] : lowestFree(j, floor);
+            ++placedCount;
+            for (std::size_t k = start[j]; k < start[j + 1]; ++k) {
+                const std::size_t i = near[k];
+                if (track[i] < 0 && precedence[k] == 2 && --waiting[i] == 0 && i < scan) {
+                    released.push_back(i);
+                    std::push_heap(released.begin(), released.end(), std::greater<>());
+                }
+            }
+        }
+    }
+    // The order by track: rank r holds slot ord[r]; rankOf is its inverse.
+    std::vector<std::size_t>& ord = w.byTrack;
+    std::vector<std::size_t>& rankOf = w.slotOf;
+    ord.resize(n);
+    rankOf.resize(n);
+    {
+        // Counted out by track, slots in order within a track.
+        std::vector<std::size_t>& count = w.takenBy;
+        count.assign(n + 1, 0);
+        for (std::size_t j = 0; j < n; ++j)
+            ++count[static_cast<std::size_t>(track[j]) + 1];
+        for (std::size_t t = 1; t <= n; ++t)
+            count[t] += count[t - 1];
+        for (std::size_t j = 0; j < n; ++j)
+            ord[count[static_cast<std::size_t>(track[j])]++] = j;
+    }
+    for (std::size_t r = 0; r < n; ++r)
+        rankOf[ord[r]] = r;
+    // A twin shares the place of the one before it, which stays right before it.
+    const auto twinAt = [&](std::size_t r) { return r > 0 && twin[ord[r]] && ord[r - 1] + 1 == ord[r]; };
+
+    std::vector<int>& below = w.below;
+    std::vector<int>& above = w.above;
+    below.assign(n, 0);
+    above.assign(n, 0);
+    for (std::size_t r = 0; r < n; ++r) {
+        const std::size_t j = ord[r];
+        if (twinAt(r)) {
+            below[j] = below[ord[r - 1]];
             continue;
         }
-        competitors(j, [&](std::size_t i) {
-            if (i > j)
-                above[j] = std::max(above[j], above[i] + 1);
-        });
+        for (std::size_t k = start[j]; k < start[j + 1]; ++k)
+            if (rankOf[near[k]] < r)
+                below[j] = std::max(below[j], below[near[k]] + 1);
+    }
+    for (std::size_t r = n; r-- > 0;) {
+        const std::size_t j = ord[r];
+        if (r + 1 < n && twinAt(r + 1)) {
+            above[j] = above[ord[r + 1]];
+            continue;
+        }
+        for (std::size_t k = start[j]; k < start[j + 1]; ++k)
+            if (rankOf[near[k]] > r)
+                above[j] = std::max(above[j], above[near[k]] + 1);
     }
     double sum = 0.0;
     for (std::size_t j = 0; j < n; ++j)
-        sum += seg(j).at;
+        sum += items[j].s.at;
     const float mean = static_cast<float>(sum / static_cast<double>(n));
-    std::vector<float> pos(n);
+    std::vector<float>& pos = w.pos;
+    pos.resize(n);
     for (std::size_t j = 0; j < n; ++j) {
-        const Segment& s = seg(j);
+        const Segment& s = items[j].s;
         const float low = s.channelLow, high = s.channelHigh, width = high - low;
         const int crowd = below[j] + above[j] + 1;
         float want;
@@ -283,7 +510,9 @@ void RouteNudger::place(std::vector<int>& group)
         } else if (s.rank != 1) {
             // Never nearer the side than its place in an even spread, so the order holds.
             const float step = std::min(PackedSpacing, width / static_cast<float>(crowd + 1));
-            want = s.rank == 0 ? low + step * static_cast<float>(below[j] + 1) : high - step * static_cast<float>(above[j] + 1);
+            const float first = std::min(TurnClearance, step);
+            want = s.rank == 0 ? low + first + step * static_cast<float>(below[j])
+                               : high - first - step * static_cast<float>(above[j]);
         } else if (width <= WideChannel) {
             want = low + width * static_cast<float>(below[j] + 1) / static_cast<float>(crowd + 1);
         } else {
@@ -294,15 +523,14 @@ void RouteNudger::place(std::vector<int>& group)
             want = centre - half + step * static_cast<float>(below[j]);
         }
         float placed = std::clamp(want, s.low, s.high);
-        const Seg& target = m_segs[static_cast<std::size_t>(group[j])];
         // Keep off the fixed segments beside it: step to the nearer side.
         for (int pass = 0; pass < 2; ++pass)
-            for (int id : target.links) {
-                const Segment& f = m_segs[static_cast<std::size_t>(id)].s;
-                if (!f.fixed || std::fabs(placed - f.at) >= FixedGap)
+            for (std::size_t k = fixedStart[j]; k < fixedStart[j + 1]; ++k) {
+                const float f = fixedAt[k];
+                if (std::fabs(placed - f) >= FixedGap)
                     continue;
-                const float up = f.at + FixedGap, down = f.at - FixedGap;
-                const bool goUp = placed > f.at || (placed == f.at && want >= f.at);
+                const float up = f + FixedGap, down = f - FixedGap;
+                const bool goUp = placed > f || (placed == f && want >= f);
                 const float moved = goUp ? (up <= s.high ? up : down) : (down >= s.low ? down : up);
                 if (moved >= s.low && moved <= s.high)
                     placed = moved;
@@ -312,17 +540,17 @@ void RouteNudger::place(std::vector<int>& group)
     // Limits can bunch competitors on one line (two segments held at the same wall): in the
     // group's order, a segment on or beside another steps just clear of it, to the free place
     // nearest to it, where there is one.
-    const auto where = [&](int id) {
-        const Seg& other = m_segs[static_cast<std::size_t>(id)];
-        return other.s.fixed ? other.s.at : pos[static_cast<std::size_t>(other.slot)];
-    };
-    for (std::size_t j = 0; j < n; ++j) {
-        const Seg& target = m_segs[static_cast<std::size_t>(group[j])];
+    for (std::size_t r = 0; r < n; ++r) {
+        const std::size_t j = ord[r];
+        const Segment& s = items[j].s;
         const auto clear = [&](float v) {
-            if (v < target.s.low || v > target.s.high)
+            if (v < s.low || v > s.high)
                 return false;
-            for (int id : target.links)
-                if (std::fabs(v - where(id)) <= BunchedGap)
+            for (std::size_t k = start[j]; k < start[j + 1]; ++k)
+                if (std::fabs(v - pos[near[k]]) <= BunchedGap)
+                    return false;
+            for (std::size_t k = fixedStart[j]; k < fixedStart[j + 1]; ++k)
+                if (std::fabs(v - fixedAt[k]) <= BunchedGap)
                     return false;
             return true;
         };
@@ -330,19 +558,28 @@ void RouteNudger::place(std::vector<int>& group)
             continue;
         float best = pos[j];
         float bestMove = std::numeric_limits<float>::infinity();
-        for (int id : target.links) {
-            for (float v : {where(id) + ClearGap, where(id) - ClearGap}) {
+        const auto consider = [&](float at) {
+            for (float v : {at + ClearGap, at - ClearGap}) {
                 const float move = std::fabs(v - pos[j]);
                 if (move < bestMove && clear(v)) {
                     best = v;
                     bestMove = move;
                 }
             }
+        };
+        // The same candidates in the same order as the links give them.
+        std::size_t k = start[j], f = fixedStart[j];
+        for (int id : m_segs[static_cast<std::size_t>(items[j].id)].links) {
+            if (m_segs[static_cast<std::size_t>(id)].s.fixed)
+                consider(fixedAt[f++]);
+            else
+                consider(pos[near[k++]]);
         }
         pos[j] = best;
     }
     for (std::size_t j = 0; j < n; ++j) {
-        Seg& target = m_segs[static_cast<std::size_t>(group[j])];
+        group[j] = items[ord[j]].id;
+        Seg& target = m_segs[static_cast<std::size_t>(items[j].id)];
         if (!(pos[j] == target.placed)) {
             target.placed = pos[j];
             Route& route = m_routes[static_cast<std::size_t>(target.route)];

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace libQuend {
@@ -15,7 +16,9 @@ namespace libQuend {
 /// extents (nearly) overlap and whose channels share room form a group; a group is a
 /// connected component of that relation, so it depends only on the set of routes, never on
 /// the order they came in. A group's segments are sorted so that routes turning the same way
-/// do not cross, and each crowd of competing segments is spread evenly across its channel;
+/// do not cross, given tracks in that order where the order matters (elsewhere the lowest
+/// free one, so that a long channel does not stack every segment on the last), and each crowd
+/// of competing segments is spread evenly across its channel;
 /// in a wide channel they are packed a few units apart round the segments' searched places,
 /// which are the shortest. Segments that turn back are packed against the side they turn to,
 /// where they are shortest. Segments that may not slide (on a port's row, or of a route that
@@ -46,6 +49,8 @@ public:
     static constexpr float PackedSpacing = 8.0f;
     static constexpr float WideChannel = 64.0f;
     static constexpr float Clearance = 10.0f;
+    /// Distance from the side it turns to of the segment that turns back nearest to it.
+    static constexpr float TurnClearance = 4.0f;
     /// Segments whose extents come this close share tracks no more: sliding the pieces at
     /// their ends can make them meet.
     static constexpr float ExtentPad = 10.0f;
@@ -88,10 +93,37 @@ private:
         bool live = false;
     };
     using CellKey = std::uint64_t;
+    enum class Standing { Above, Either, RatherBelow };
+    struct Ends
+    {
+        float minus = 0.0f, plus = 0.0f;
+        bool minusFixed = false, plusFixed = false;
+    };
+    // A group's segment as placing reads it.
+    struct Item
+    {
+        Segment s;
+        Ends ends;
+        Point first, last; // the route's ends
+        int index = 0;
+        int id = 0;
+    };
+    // Working arrays of place, kept between calls so that placing allocates nothing.
+    struct Scratch
+    {
+        std::vector<Item> items, sorted;
+        std::vector<bool> twin;
+        std::vector<std::size_t> start, fixedStart, ready, takenBy, byTrack, slotOf;
+        std::vector<std::uint32_t> near;
+        std::vector<float> fixedAt, pos;
+        std::vector<std::uint8_t> precedence;
+        std::vector<std::pair<std::uint64_t, std::size_t>> byKey;
+        std::vector<int> waiting, track, below, above;
+    };
 
     static bool linked(const Seg& a, const Seg& b);
-    bool before(int a, int b) const;
-    bool sameShape(int a, int b) const;
+    Ends endsOf(int id) const;
+    static Standing standing(const Segment& x, const Ends& xe, const Segment& y, const Ends& ye);
     template <typename Visit>
     void forCells(const Segment& s, Visit visit) const;
     void insert(int id);
@@ -116,6 +148,7 @@ private:
     std::vector<std::uint32_t> m_seen; // per segment, for de-duplicating look-ups in insert
     std::uint32_t m_seenMark = 0;
     std::vector<Point> m_none;
+    Scratch m_scratch;
 };
 
 } // namespace libQuend

@@ -580,6 +580,72 @@ TEST_P(TurnBackRoute, TurnsCloseToTheBoxesItGoesRound)
 INSTANTIATE_TEST_SUITE_P(Router, TurnBackRoute, ::testing::ValuesIn(TurnBacks),
                          [](const ::testing::TestParamInfo<TurnBack>& info) { return std::string(info.param.name); });
 
+namespace {
+
+// Longest stretch that segments of two routes share while lying on one line or within a
+// unit of each other: such routes print as one line.
+float runBeside(const std::vector<Point>& p, const std::vector<Point>& q)
+{
+    float longest = 0.0f;
+    for (std::size_t s = 1; s < p.size(); ++s)
+        for (std::size_t t = 1; t < q.size(); ++t) {
+            const bool pH = p[s - 1].getY() == p[s].getY(), qH = q[t - 1].getY() == q[t].getY();
+            if (pH != qH)
+                continue;
+            const auto across = [pH](const Point& v) { return pH ? v.getY() : v.getX(); };
+            const auto along = [pH](const Point& v) { return pH ? v.getX() : v.getY(); };
+            if (std::fabs(across(p[s]) - across(q[t])) > 1.0f)
+                continue;
+            const float lo = std::max(std::min(along(p[s - 1]), along(p[s])), std::min(along(q[t - 1]), along(q[t])));
+            const float hi = std::min(std::max(along(p[s - 1]), along(p[s])), std::max(along(q[t - 1]), along(q[t])));
+            longest = std::max(longest, hi - lo);
+        }
+    return longest;
+}
+
+// Two boxes face each other across a 40-unit gap; a flow leaves the left one and turns up in
+// the gap, another comes down the gap into the right one, and their ports are on (nearly)
+// one row. Whichever stands nearer the left box, the two cross once; only the source's turn
+// standing first keeps the two port rows from running side by side.
+struct FacingPorts
+{
+    const char* name;
+    float targetY; // top of the right box; the left box's top is at 100
+};
+
+void PrintTo(const FacingPorts& layout, std::ostream* out)
+{
+    *out << layout.name;
+}
+
+class FacingPortRows : public ::testing::TestWithParam<FacingPorts>
+{
+};
+
+const FacingPorts FacingPortLayouts[] = {
+    {"OnOneRow", 100.0f},
+    {"HalfAUnitApart", 100.5f},
+};
+
+} // namespace
+
+TEST_P(FacingPortRows, PortRowsAcrossAGapDoNotRunSideBySide)
+{
+    Model model;
+    std::vector<Function*> boxes = {place(model, Box{100, 100, 80, 40}), place(model, Box{220, GetParam().targetY, 80, 40}),
+                                    place(model, Box{400, 40, 80, 40}), place(model, Box{0, 0, 80, 40})};
+    const Flow* up = model.addFlow(Energy, boxes[0], boxes[2]);
+    const Flow* down = model.addFlow(Energy, boxes[3], boxes[1]);
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    EXPECT_TRUE(isGoodRoute(*up, boxes));
+    EXPECT_TRUE(isGoodRoute(*down, boxes));
+    EXPECT_LE(runBeside(up->getPoints(), down->getPoints()), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Router, FacingPortRows, ::testing::ValuesIn(FacingPortLayouts),
+                         [](const ::testing::TestParamInfo<FacingPorts>& info) { return std::string(info.param.name); });
+
 TEST(Router, SegmentsKeepClearOfTheBoxesWhereThereIsRoom)
 {
     Model model;
