@@ -143,16 +143,22 @@ Function::~Function() = default;
 
 void Function::sync()
 {
+    if (followLibraryBox())
+        updateFlowLines(true);
+}
+
+bool Function::followLibraryBox()
+{
     const QPointF libraryPosition = toScene(getPosition());
     if (pos() == libraryPosition && m_boundingRect.width() == getWidth() && m_boundingRect.height() == getHeight()) {
         notePlacement();
-        return;
+        return false;
     }
     prepareGeometryChange();
     setPos(libraryPosition);
     m_boundingRect = QRectF(0, 0, getWidth(), getHeight());
     notePlacement();
-    updateFlowLines(true);
+    return true;
 }
 
 QString Function::getLabel() const

@@ -40,6 +40,9 @@ public:
 
     /// Follows the library's position and size; the next paint re-routes the flows.
     void sync() override;
+    /// The same for the box alone, for a caller that brings the flows up to date itself (a
+    /// group move routes them all in one batch). True when the item moved or changed size.
+    bool followLibraryBox();
     void recreateToolTip();
     /// The text drawn in the box: functionality, primary input, and for a conversion
     /// " to " and the primary output.

@@ -321,8 +321,9 @@ void FunctionalModel::moveSelection(QPointF offset, QGraphicsItem* grabbed)
         box->setPos(box->pos() + offset);
     endBatch();
 
+    // The batch has routed every flow of a moved box; its item, once settled, repaints itself.
     for (libQuend::Function* function : moved)
-        static_cast<Function*>(function)->sync();
+        static_cast<Function*>(function)->followLibraryBox();
     settleFlows();
     releaseWorkspaceGrowth();
 }
