@@ -135,7 +135,12 @@ void VelmoraWindow::setupArrangeToolBar()
 void VelmoraWindow::updateArrangeActions()
 {
     m_arrangeModelAction->setEnabled(!m_arranging);
-    const bool several = selectedFunctions(m_model).size() >= 2;
+    // Two selected functions are enough to know; a selection of thousands is not walked whole.
+    int functions = 0;
+    for (QGraphicsItem* item : m_model->selection())
+        if (dynamic_cast<Function*>(item) && ++functions == 2)
+            break;
+    const bool several = functions >= 2;
     m_arrangeSelectionAction->setEnabled(!m_arranging && several);
     for (QAction* action : std::as_const(m_alignActions))
         action->setEnabled(!m_arranging && several);
