@@ -190,8 +190,8 @@ void Flow::setDescription(const std::string& description)
 
 void Flow::setTextMovable(bool movable)
 {
-    // A description set free starts where it is shown.
-    if (movable && !getTextMovable() && getTextItem())
+    // A description set free starts where it is shown (where its item stands, built or not).
+    if (movable && !getTextMovable())
         keepTextWhereShown();
     const bool changed = movable != getTextMovable();
     libQuend::Flow::setTextMovable(movable);
@@ -206,9 +206,7 @@ void Flow::setTextMovable(bool movable)
 void Flow::setTextPosition(QPointF scenePos)
 {
     libQuend::Flow::setTextPosition(toLibrary(scenePos));
-    // An item built later is put at the stored place (FlowDescription::place).
-    if (QGraphicsTextItem* text = getTextItem())
-        text->setPos(mapFromScene(scenePos));
+    m_description.moveTo(scenePos);
     noteLabelChange();
 }
 
@@ -255,8 +253,7 @@ QBrush Flow::getFlowBrush() const
 
 void Flow::keepTextWhereShown()
 {
-    if (const QGraphicsTextItem* text = getTextItem())
-        libQuend::Flow::setTextPosition(toLibrary(text->scenePos()));
+    libQuend::Flow::setTextPosition(toLibrary(m_description.scenePos()));
 }
 
 bool Flow::followLibraryPosition()

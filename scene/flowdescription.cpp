@@ -80,6 +80,19 @@ void FlowDescription::create()
     place();
 }
 
+QPointF FlowDescription::scenePos() const
+{
+    return m_item ? m_item->scenePos() : m_flow.mapToScene(m_unbuiltPos);
+}
+
+void FlowDescription::moveTo(const QPointF& scenePos)
+{
+    if (m_item)
+        m_item->setPos(m_flow.mapFromScene(scenePos));
+    else
+        m_unbuiltPos = m_flow.mapFromScene(scenePos);
+}
+
 void FlowDescription::applyMovable()
 {
     if (!m_item)

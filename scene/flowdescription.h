@@ -34,6 +34,12 @@ public:
     void place();
     /// Shows the item with its top-left corner at the scene point.
     void showAt(const QPointF& scenePos);
+    /// Where the item's top-left corner stands in the scene; before the item is built, where a
+    /// hidden item would: the flow's origin, or where moveTo put it, moving with the flow.
+    QPointF scenePos() const;
+    /// Puts the item's top-left corner at the scene point; before the item is built, only what
+    /// scenePos() says moves (the item is placed once it has its text, see place()).
+    void moveTo(const QPointF& scenePos);
     /// Brings the text and visibility up to date with the flow; builds no text document for a
     /// description that is not shown.
     void refresh();
@@ -41,6 +47,8 @@ public:
 private:
     Flow& m_flow;
     QGraphicsTextItem* m_item = nullptr;
+    // Where the item stands in the flow's coordinates until it is built.
+    QPointF m_unbuiltPos;
     QString m_html;
     // Where the scene last showed a description that has no place set by hand.
     QPointF m_shownPos;

@@ -616,6 +616,34 @@ private slots:
         QCOMPARE(toQt(flow->getTextPosition()), QPointF(120, 240));
     }
 
+    // A description set free before it was ever shown starts where a hidden one stands: at the
+    // flow's origin (a file's movable text without a place), or where it was put while fixed.
+    void aDescriptionSetFreeBeforeItIsShownStartsWhereItStands_data()
+    {
+        QTest::addColumn<bool>("putFirst");
+        QTest::newRow("never put anywhere: the flow's origin") << false;
+        QTest::newRow("put while fixed: that place") << true;
+    }
+
+    void aDescriptionSetFreeBeforeItIsShownStartsWhereItStands()
+    {
+        QFETCH(bool, putFirst);
+        FunctionalModel model(nullptr, nullptr);
+        Flow* flow = model.addFlow(libQuend::Energy, QPointF(50, 100), QPointF(250, 100));
+        flow->setName("Heat");
+        if (putFirst)
+            flow->setTextPosition(QPointF(120, 240));
+        const QPointF expected = putFirst ? QPointF(120, 240) : flow->pos();
+        flow->setTextMovable(true);
+        QVERIFY(!flow->getTextItem());
+        QVERIFY(flow->hasStoredTextPosition());
+        QCOMPARE(toQt(flow->getTextPosition()), expected);
+
+        flow->setDisplayText(true);
+        scenetest::renderScene(&model);
+        QCOMPARE(flow->getTextItem()->scenePos(), expected);
+    }
+
     void keysReachingAFlowStopThere()
     {
         FunctionalModel model(nullptr, nullptr);
