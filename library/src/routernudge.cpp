@@ -255,12 +255,11 @@ inline RouteNudger::Standing RouteNudger::standing(const Segment& x, const Ends&
     return Standing::Either;
 }
 
-// Sorts the group; a segment stands above every earlier segment it must stand above. Each
-// segment's place in its channel is its depth in that order among the segments it competes
-// with, directly or through a chain: a segment with u chained below and d above it stands
-// at (u + 1) / (u + d + 2) of the channel, so each crowd is spread evenly over the whole
-// channel and the order is kept. In a wide channel the tracks are packed PackedSpacing apart
-// round the segments' searched places instead, which are the shortest. A segment that turns
+// Sorts the group and gives each segment a track: above every competitor it must stand
+// above, and apart from all. A segment on track u with a chain of d competitors above it in
+// track order stands at (u + 1) / (u + d + 2) of the channel, so each crowd is spread evenly
+// over the whole channel and the order is kept. In a wide channel the tracks are packed
+// PackedSpacing apart round the segments' searched places instead, which are the shortest. A segment that turns
 // back is shorter the nearer it stands to the side it turns to, every unit counting twice:
 // those are packed against that side (at most PackedSpacing apart), in the same order. Last,
 // a segment steps off a fixed one it would lie on or beside.
@@ -470,20 +469,9 @@ void RouteNudger::place(std::vector<int>& group)
     // A twin shares the place of the one before it, which stays right before it.
     const auto twinAt = [&](std::size_t r) { return r > 0 && twin[ord[r]] && ord[r - 1] + 1 == ord[r]; };
 
-    std::vector<int>& below = w.below;
+    const std::vector<int>& below = track;
     std::vector<int>& above = w.above;
-    below.assign(n, 0);
     above.assign(n, 0);
-    for (std::size_t r = 0; r < n; ++r) {
-        const std::size_t j = ord[r];
-        if (twinAt(r)) {
-            below[j] = below[ord[r - 1]];
-            continue;
-        }
-        for (std::size_t k = start[j]; k < start[j + 1]; ++k)
-            if (rankOf[near[k]] < r)
-                below[j] = std::max(below[j], below[near[k]] + 1);
-    }
     for (std::size_t r = n; r-- > 0;) {
         const std::size_t j = ord[r];
         if (r + 1 < n && twinAt(r + 1)) {

@@ -118,7 +118,7 @@ private:
         std::vector<float> fixedAt, pos;
         std::vector<std::uint8_t> precedence;
         std::vector<std::pair<std::uint64_t, std::size_t>> byKey;
-        std::vector<int> waiting, track, below, above;
+        std::vector<int> waiting, track, above;
     };
 
     static bool linked(const Seg& a, const Seg& b);

@@ -49,18 +49,16 @@ struct Worse
 
 void RouteSearch::prepare(std::size_t states)
 {
-    if (m_seen.size() < states) {
-        m_seen.assign(states, 0);
-        m_closed.assign(states, 0);
+    if (m_stamp.size() < states) {
+        m_stamp.assign(states, 0);
         m_edgeSeen.assign(states / 2, 0);
         m_g.resize(states);
         m_edge.resize(states / 2);
         m_parent.resize(states);
         m_generation = 0;
     }
-    if (++m_generation == 0) {
-        std::fill(m_seen.begin(), m_seen.end(), 0);
-        std::fill(m_closed.begin(), m_closed.end(), 0);
+    if (++m_generation > MaxGeneration) {
+        std::fill(m_stamp.begin(), m_stamp.end(), 0);
         std::fill(m_edgeSeen.begin(), m_edgeSeen.end(), 0);
         m_generation = 1;
     }
@@ -141,7 +139,8 @@ RouteSearch::Result RouteSearch::run(Point start, Point end, const Rect& region,
     };
     const std::int32_t startState = stateOf(m_startXi, m_startYi, Right);
     const std::int32_t goalState = stateOf(m_endXi, m_endYi, Right);
-    m_seen[static_cast<std::size_t>(startState)] = m_generation;
+    const std::uint32_t open = 2 * m_generation, closed = open + 1;
+    m_stamp[static_cast<std::size_t>(startState)] = open;
     m_g[static_cast<std::size_t>(startState)] = 0.0f;
     m_parent[static_cast<std::size_t>(startState)] = -1;
     m_heap.push_back(Item{heuristic(m_startXi, m_startYi, Right), 0.0f, startState});
@@ -152,11 +151,11 @@ RouteSearch::Result RouteSearch::run(Point start, Point end, const Rect& region,
         const Item item = m_heap.back();
         m_heap.pop_back();
         const std::size_t s = static_cast<std::size_t>(item.state);
-        if (m_closed[s] == m_generation || item.g != m_g[s])
+        if (m_stamp[s] == closed || item.g != m_g[s])
             continue;
         if (item.state == goalState)
             break;
-        m_closed[s] = m_generation;
+        m_stamp[s] = closed;
         if (++expansions > params.maxExpansions)
             return Result::GaveUp;
         const int dir = item.state & 3;
@@ -185,18 +184,18 @@ RouteSearch::Result RouteSearch::run(Point start, Point end, const Rect& region,
             const float g = item.g + length + extra + (turn != 0 ? params.bendCost : 0.0f);
             const std::int32_t t = stateOf(nxi, nyi, next);
             const std::size_t ts = static_cast<std::size_t>(t);
-            if (m_closed[ts] == m_generation)
+            if (m_stamp[ts] == closed)
                 continue;
-            if (m_seen[ts] == m_generation && m_g[ts] <= g)
+            if (m_stamp[ts] == open && m_g[ts] <= g)
                 continue;
-            m_seen[ts] = m_generation;
+            m_stamp[ts] = open;
             m_g[ts] = g;
             m_parent[ts] = item.state;
             m_heap.push_back(Item{g + heuristic(nxi, nyi, next), g, t});
             std::push_heap(m_heap.begin(), m_heap.end(), Worse{});
         }
     }
-    if (m_seen[static_cast<std::size_t>(goalState)] != m_generation)
+    if (m_stamp[static_cast<std::size_t>(goalState)] < open)
         return Result::NoPath;
 
     std::vector<std::int32_t> chain;

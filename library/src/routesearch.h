@@ -42,7 +42,7 @@ public:
                std::vector<Point>& corners);
 
     /// Lattice nodes the search may use at most; the caller widens the pitch to stay below.
-    static constexpr std::int64_t MaxNodes = 160000;
+    static constexpr std::int64_t MaxNodes = 40000;
 
 private:
     struct Item
@@ -66,8 +66,9 @@ private:
     int m_endStubBegin = 0; // first column index from which the end may not be turned into
 
     std::uint32_t m_generation = 0;
-    std::vector<std::uint32_t> m_seen;
-    std::vector<std::uint32_t> m_closed;
+    // Per state: twice the generation of the search that saw it, plus one once it is closed.
+    std::vector<std::uint32_t> m_stamp;
+    static constexpr std::uint32_t MaxGeneration = 0x7FFFFFFEu;
     std::vector<std::uint32_t> m_edgeSeen; // per node: the step right, then the step down
     std::vector<float> m_g;
     std::vector<float> m_edge;
