@@ -175,17 +175,19 @@ RouteSearch::Result RouteSearch::run(Point start, Point end, const Rect& region,
             const bool stubStep = next == Right
                                   && ((yi == m_startYi && xi >= m_startXi && nxi <= m_startStubEnd)
                                       || (yi == m_endYi && xi + 1 >= m_endStubBegin && nxi <= m_endXi));
-            const float extra = stubStep ? 0.0f : edge(xi, yi, next, reader);
-            if (extra < 0.0f)
-                continue;
             const float length = next == Right || next == Left
                                      ? std::fabs(m_x[static_cast<std::size_t>(nxi)] - m_x[static_cast<std::size_t>(xi)])
                                      : std::fabs(m_y[static_cast<std::size_t>(nyi)] - m_y[static_cast<std::size_t>(yi)]);
-            const float g = item.g + length + extra + (turn != 0 ? params.bendCost : 0.0f);
+            const float plain = item.g + length + (turn != 0 ? params.bendCost : 0.0f);
             const std::int32_t t = stateOf(nxi, nyi, next);
             const std::size_t ts = static_cast<std::size_t>(t);
-            if (m_stamp[ts] == closed)
+            // A step the boxes could not make worth taking is not looked at (nor its tiles read).
+            if (m_stamp[ts] == closed || (m_stamp[ts] == open && m_g[ts] <= plain))
                 continue;
+            const float extra = stubStep ? 0.0f : edge(xi, yi, next, reader);
+            if (extra < 0.0f)
+                continue;
+            const float g = plain + extra;
             if (m_stamp[ts] == open && m_g[ts] <= g)
                 continue;
             m_stamp[ts] = open;
