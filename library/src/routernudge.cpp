@@ -343,6 +343,10 @@ void RouteNudger::place(std::vector<int>& group)
     }
     start[n] = near.size();
     fixedStart[n] = fixedAt.size();
+    // Stepping off the fixed ones goes through them in order of place, not of history.
+    for (std::size_t j = 0; j < n; ++j)
+        std::sort(fixedAt.begin() + static_cast<std::ptrdiff_t>(fixedStart[j]),
+                  fixedAt.begin() + static_cast<std::ptrdiff_t>(fixedStart[j + 1]));
 
     // Only some pairs need the sorted order (the others cross as often either way), but a
     // chain through the sorted order stacks every segment of a long channel on the last. So
@@ -546,23 +550,21 @@ void RouteNudger::place(std::vector<int>& group)
             continue;
         float best = pos[j];
         float bestMove = std::numeric_limits<float>::infinity();
+        // The nearest free place, the lower of two as near: the links' order (their history)
+        // must not decide.
         const auto consider = [&](float at) {
             for (float v : {at + ClearGap, at - ClearGap}) {
                 const float move = std::fabs(v - pos[j]);
-                if (move < bestMove && clear(v)) {
+                if ((move < bestMove || (move == bestMove && v < best)) && clear(v)) {
                     best = v;
                     bestMove = move;
                 }
             }
         };
-        // The same candidates in the same order as the links give them.
-        std::size_t k = start[j], f = fixedStart[j];
-        for (int id : m_segs[static_cast<std::size_t>(items[j].id)].links) {
-            if (m_segs[static_cast<std::size_t>(id)].s.fixed)
-                consider(fixedAt[f++]);
-            else
-                consider(pos[near[k++]]);
-        }
+        for (std::size_t k = start[j]; k < start[j + 1]; ++k)
+            consider(pos[near[k]]);
+        for (std::size_t k = fixedStart[j]; k < fixedStart[j + 1]; ++k)
+            consider(fixedAt[k]);
         pos[j] = best;
     }
     for (std::size_t j = 0; j < n; ++j) {
