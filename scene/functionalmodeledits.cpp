@@ -11,6 +11,7 @@
 #include <QMetaObject>
 
 #include <cmath>
+#include <list>
 #include <unordered_set>
 
 void FunctionalModel::setRecordingEdits(bool on)
@@ -193,15 +194,46 @@ void FunctionalModel::placeInScene(QGraphicsItem* item, bool inModel)
     }
 }
 
+namespace {
+
+// The elements in the order the list holds them, then those it does not hold (removed ones) in
+// the order given.
+template <typename Element>
+std::vector<Element*> inListOrder(const std::vector<Element*>& elements, const std::list<Element*>& list)
+{
+    std::unordered_set<const Element*> left(elements.cbegin(), elements.cend());
+    std::vector<Element*> ordered;
+    ordered.reserve(elements.size());
+    for (Element* element : list)
+        if (left.erase(element))
+            ordered.push_back(element);
+    for (Element* element : elements)
+        if (left.count(element))
+            ordered.push_back(element);
+    return ordered;
+}
+
+} // namespace
+
 void FunctionalModel::syncRecordedItems(const libQuend::ChangeRecord& record)
 {
+    // Many items coming back join the scene in the order of the library's lists, the order a
+    // model read fills it in: a later deletion of many, which takes items out in that order,
+    // then finds each at the front of the scene's list of items. A few join in the record's
+    // order, which costs no walk over the lists.
+    const bool many = record.functions().size() + record.flows().size() + record.textBoxes().size() >= JoinInOrderFrom;
+    const std::vector<libQuend::Function*> functions = many ? inListOrder(record.functions(), m_functions)
+                                                            : record.functions();
+    const std::vector<libQuend::Flow*> flows = many ? inListOrder(record.flows(), m_flows) : record.flows();
+    const std::vector<libQuend::TextBox*> textBoxes = many ? inListOrder(record.textBoxes(), m_textBoxes)
+                                                           : record.textBoxes();
     // Moving an item keeps its description where it stands: the restored place is put back
     // once every item stands where the library says.
     std::vector<libQuend::Point> textPositions;
-    textPositions.reserve(record.flows().size());
-    for (libQuend::Flow* flow : record.flows())
+    textPositions.reserve(flows.size());
+    for (libQuend::Flow* flow : flows)
         textPositions.push_back(flow->getTextPosition());
-    for (libQuend::Function* element : record.functions()) {
+    for (libQuend::Function* element : functions) {
         auto* function = dynamic_cast<Function*>(element);
         if (!function)
             continue;
@@ -211,8 +243,8 @@ void FunctionalModel::syncRecordedItems(const libQuend::ChangeRecord& record)
         function->sync();
         function->update();
     }
-    for (std::size_t i = 0; i < record.flows().size(); ++i) {
-        auto* flow = dynamic_cast<Flow*>(record.flows()[i]);
+    for (std::size_t i = 0; i < flows.size(); ++i) {
+        auto* flow = dynamic_cast<Flow*>(flows[i]);
         if (!flow)
             continue;
         placeInScene(flow, !isDetached(flow));
@@ -221,7 +253,7 @@ void FunctionalModel::syncRecordedItems(const libQuend::ChangeRecord& record)
         flow->sync();
         flow->update();
     }
-    for (libQuend::TextBox* element : record.textBoxes()) {
+    for (libQuend::TextBox* element : textBoxes) {
         auto* box = dynamic_cast<TextBox*>(element);
         if (!box)
             continue;
