@@ -121,6 +121,99 @@ void RouteNudger::dropRoute(int id)
     route.segs.clear();
 }
 
+namespace {
+
+bool sameSegment(const RouteNudger::Segment& a, const RouteNudger::Segment& k)
+{
+    return a.vertical == k.vertical && a.at == k.at && a.from == k.from && a.to == k.to && a.channelLow == k.channelLow
+           && a.channelHigh == k.channelHigh && a.low == k.low && a.high == k.high && a.rank == k.rank && a.key == k.key
+           && a.fixed == k.fixed;
+}
+
+} // namespace
+
+// True when another segment of its group ties with this one on everything the group's order
+// reads before the routes' ends.
+bool RouteNudger::tied(int id) const
+{
+    const Seg& seg = m_segs[static_cast<std::size_t>(id)];
+    if (seg.group < 0)
+        return false;
+    for (int other : m_groups[static_cast<std::size_t>(seg.group)]) {
+        const Segment& o = m_segs[static_cast<std::size_t>(other)].s;
+        if (other != id && o.rank == seg.s.rank && o.key == seg.s.key && o.at == seg.s.at && o.from == seg.s.from
+            && o.to == seg.s.to)
+            return true;
+    }
+    return false;
+}
+
+// A route routed again mostly keeps some of its segments (the far end of a route whose port
+// moved): those stay, with their groups untouched, when nothing placing reads of them has
+// changed. False when none can stay; the caller replaces the whole route then.
+bool RouteNudger::update(int id, std::vector<Point>& raw, std::vector<Segment>& segments)
+{
+    Route& route = m_routes[static_cast<std::size_t>(id)];
+    const std::size_t n = segments.size();
+    if (n != route.segs.size() || n + 1 != raw.size() || route.raw.size() != raw.size()
+        || !std::all_of(segments.begin(), segments.end(), sizeable))
+        return false;
+    const bool sameEnds = route.raw.front() == raw.front() && route.raw.back() == raw.back();
+    std::vector<bool>& keep = m_scratch.twin;
+    keep.assign(n, false);
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int old = route.segs[i];
+        const Segment& s = m_segs[static_cast<std::size_t>(old)].s;
+        if (!sameSegment(segments[i], s))
+            continue;
+        const Ends was = endsIn(route.raw, i, s.vertical), now = endsIn(raw, i, s.vertical);
+        if (was.minus != now.minus || was.plus != now.plus || was.minusFixed != now.minusFixed
+            || was.plusFixed != now.plusFixed)
+            continue;
+        if (!s.fixed && !sameEnds && tied(old))
+            continue;
+        keep[i] = true;
+        any = true;
+    }
+    if (!any)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!keep[i])
+            erase(route.segs[i]);
+    route.raw = std::move(raw);
+    route.path = route.raw;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (keep[i])
+            continue;
+        const int s = newSeg(id, static_cast<int>(i), segments[i]);
+        route.segs[i] = s;
+        insert(s);
+        m_newSegs.push_back(s);
+    }
+    m_changedRoutes.push_back(id);
+    return true;
+}
+
+int RouteNudger::newSeg(int route, int index, const Segment& segment)
+{
+    int s;
+    if (!m_freeSegs.empty()) {
+        s = m_freeSegs.back();
+        m_freeSegs.pop_back();
+    } else {
+        s = static_cast<int>(m_segs.size());
+        m_segs.emplace_back();
+    }
+    Seg& seg = m_segs[static_cast<std::size_t>(s)];
+    seg = Seg{};
+    seg.s = segment;
+    seg.route = route;
+    seg.index = index;
+    seg.placed = seg.s.fixed ? seg.s.at : std::numeric_limits<float>::quiet_NaN();
+    return s;
+}
+
 void RouteNudger::set(const void* owner, std::vector<Point> raw, std::vector<Segment> segments)
 {
     int id;
@@ -131,12 +224,10 @@ void RouteNudger::set(const void* owner, std::vector<Point> raw, std::vector<Seg
         // its way): nothing to do.
         const Route& known = m_routes[static_cast<std::size_t>(id)];
         if (known.raw == raw && known.segs.size() == segments.size()
-            && std::equal(segments.begin(), segments.end(), known.segs.begin(), [this](const Segment& a, int b) {
-                   const Segment& k = m_segs[static_cast<std::size_t>(b)].s;
-                   return a.vertical == k.vertical && a.at == k.at && a.from == k.from && a.to == k.to
-                          && a.channelLow == k.channelLow && a.channelHigh == k.channelHigh && a.low == k.low
-                          && a.high == k.high && a.rank == k.rank && a.key == k.key && a.fixed == k.fixed;
-               }))
+            && std::equal(segments.begin(), segments.end(), known.segs.begin(),
+                          [this](const Segment& a, int b) { return sameSegment(a, m_segs[static_cast<std::size_t>(b)].s); }))
+            return;
+        if (update(id, raw, segments))
             return;
         dropRoute(id);
     } else {
@@ -157,20 +248,7 @@ void RouteNudger::set(const void* owner, std::vector<Point> raw, std::vector<Seg
     if (segments.size() + 1 != route.raw.size() || !std::all_of(segments.begin(), segments.end(), sizeable))
         segments.clear();
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        int s;
-        if (!m_freeSegs.empty()) {
-            s = m_freeSegs.back();
-            m_freeSegs.pop_back();
-        } else {
-            s = static_cast<int>(m_segs.size());
-            m_segs.emplace_back();
-        }
-        Seg& seg = m_segs[static_cast<std::size_t>(s)];
-        seg = Seg{};
-        seg.s = segments[i];
-        seg.route = id;
-        seg.index = static_cast<int>(i);
-        seg.placed = seg.s.fixed ? seg.s.at : std::numeric_limits<float>::quiet_NaN();
+        const int s = newSeg(id, static_cast<int>(i), segments[i]);
         route.segs.push_back(s);
         insert(s);
         m_newSegs.push_back(s);
@@ -210,19 +288,22 @@ bool RouteNudger::linked(const Seg& a, const Seg& b)
 RouteNudger::Ends RouteNudger::endsOf(int id) const
 {
     const Seg& seg = m_segs[static_cast<std::size_t>(id)];
-    const Route& route = m_routes[static_cast<std::size_t>(seg.route)];
-    const std::size_t i = static_cast<std::size_t>(seg.index), last = route.raw.size() - 1;
-    const bool v = seg.s.vertical;
-    const auto across = [v](const Point& p) { return v ? p.getX() : p.getY(); };
-    const auto along = [v](const Point& p) { return v ? p.getY() : p.getX(); };
+    return endsIn(m_routes[static_cast<std::size_t>(seg.route)].raw, static_cast<std::size_t>(seg.index), seg.s.vertical);
+}
+
+RouteNudger::Ends RouteNudger::endsIn(const std::vector<Point>& raw, std::size_t i, bool vertical)
+{
+    const std::size_t last = raw.size() - 1;
+    const auto across = [vertical](const Point& p) { return vertical ? p.getX() : p.getY(); };
+    const auto along = [vertical](const Point& p) { return vertical ? p.getY() : p.getX(); };
     Ends ends;
-    ends.minus = ends.plus = along(route.raw[i]);
+    ends.minus = ends.plus = along(raw[i]);
     const auto note = [&](std::size_t end, std::size_t far, bool fixed) {
-        if (across(route.raw[far]) < across(route.raw[end])) {
-            ends.minus = along(route.raw[end]);
+        if (across(raw[far]) < across(raw[end])) {
+            ends.minus = along(raw[end]);
             ends.minusFixed = fixed;
         } else {
-            ends.plus = along(route.raw[end]);
+            ends.plus = along(raw[end]);
             ends.plusFixed = fixed;
         }
     };

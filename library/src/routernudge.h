@@ -123,6 +123,10 @@ private:
 
     static bool linked(const Seg& a, const Seg& b);
     Ends endsOf(int id) const;
+    static Ends endsIn(const std::vector<Point>& raw, std::size_t i, bool vertical);
+    bool tied(int id) const;
+    bool update(int id, std::vector<Point>& raw, std::vector<Segment>& segments);
+    int newSeg(int route, int index, const Segment& segment);
     static Standing standing(const Segment& x, const Ends& xe, const Segment& y, const Ends& ye);
     template <typename Visit>
     void forCells(const Segment& s, Visit visit) const;

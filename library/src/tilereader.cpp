@@ -41,8 +41,11 @@ void TileReader::begin()
 
 std::vector<TileGrid::Key> TileReader::takeKeys()
 {
-    std::vector<TileGrid::Key> keys;
-    keys.swap(m_keys);
+    // Handed over without repeats and at its size (the route keeps it); the buffer stays.
+    std::sort(m_keys.begin(), m_keys.end());
+    m_keys.erase(std::unique(m_keys.begin(), m_keys.end()), m_keys.end());
+    std::vector<TileGrid::Key> keys(m_keys.begin(), m_keys.end());
+    m_keys.clear();
     return keys;
 }
 

@@ -20,7 +20,7 @@ public:
 
     /// Starts a new route: forgets the tiles read so far.
     void begin();
-    /// Tiles read since begin(), possibly with repeats.
+    /// Tiles read since begin(), sorted, each once.
     std::vector<TileGrid::Key> takeKeys();
 
     /// Caches the tiles over the area for fast look-ups. An area of more than MaximumWindowTiles
