@@ -342,7 +342,7 @@ inline RouteNudger::Standing RouteNudger::standing(const Segment& x, const Ends&
 // over the whole channel and the order is kept. In a wide channel the tracks are packed
 // PackedSpacing apart round the segments' searched places instead, which are the shortest. A segment that turns
 // back is shorter the nearer it stands to the side it turns to, every unit counting twice:
-// those are packed against that side (at most PackedSpacing apart), in the same order. Last,
+// those are packed against that side (at most TurnSpacing apart), in the same order. Last,
 // a segment steps off a fixed one it would lie on or beside.
 void RouteNudger::place(std::vector<int>& group)
 {
@@ -582,7 +582,7 @@ void RouteNudger::place(std::vector<int>& group)
             want = s.at;
         } else if (s.rank != 1) {
             // Never nearer the side than its place in an even spread, so the order holds.
-            const float step = std::min(PackedSpacing, width / static_cast<float>(crowd + 1));
+            const float step = std::min(TurnSpacing, width / static_cast<float>(crowd + 1));
             const float first = std::min(TurnClearance, step);
             want = s.rank == 0 ? low + first + step * static_cast<float>(below[j])
                                : high - first - step * static_cast<float>(above[j]);

@@ -51,6 +51,8 @@ public:
     static constexpr float Clearance = 10.0f;
     /// Distance from the side it turns to of the segment that turns back nearest to it.
     static constexpr float TurnClearance = 4.0f;
+    /// Spacing of the segments packed against the side they turn to.
+    static constexpr float TurnSpacing = 4.0f;
     /// Segments whose extents come this close share tracks no more: sliding the pieces at
     /// their ends can make them meet.
     static constexpr float ExtentPad = 10.0f;
