@@ -148,10 +148,6 @@ QList<QGraphicsItem*> ModelFragment::pasteInto(FunctionalModel* model, QPointF o
     if (m_document.isEmpty())
         return {};
     FunctionalModel::EditScope edit(model, EditKind::Paste);
-    const qsizetype functionsBefore = model->functionItems().size();
-    const qsizetype flowsBefore = model->flowItems().size();
-    const qsizetype boxesBefore = model->textBoxItems().size();
-
     QByteArray document = moved(m_document, offset);
     QBuffer buffer(&document);
     buffer.open(QIODevice::ReadOnly);
@@ -163,14 +159,5 @@ QList<QGraphicsItem*> ModelFragment::pasteInto(FunctionalModel* model, QPointF o
     // grow: ask once for all of them.
     model->growWorkspace();
     model->releaseWorkspaceGrowth();
-
-    // What was read is what the lists gained at their ends.
-    QList<QGraphicsItem*> added;
-    for (Function* function : model->functionItems().mid(functionsBefore))
-        added.append(function);
-    for (Flow* flow : model->flowItems().mid(flowsBefore))
-        added.append(flow);
-    for (TextBox* box : model->textBoxItems().mid(boxesBefore))
-        added.append(box);
-    return added;
+    return handler.itemsRead();
 }

@@ -229,9 +229,10 @@ bool VelmoraXmlHandler::startVersion1(QStringView qName, const QXmlStreamAttribu
     if (qName == QLatin1String("function")) {
         const QSizeF size(libQuend::FunctionalModel::DefaultFunctionWidth, libQuend::FunctionalModel::DefaultFunctionHeight);
         Function* f = m_model->addFunction(libQuend::Point(number(atts, "x"), number(atts, "y")), size);
-        if (f)
+        if (f) {
+            m_functionsRead.append(f);
             f->setFunctionality(text(atts, "functionality"));
-        else
+        } else
             skipFunction(atts, text(atts, "functionality"));
         return true;
     }
@@ -266,6 +267,7 @@ bool VelmoraXmlHandler::startVersion1(QStringView qName, const QXmlStreamAttribu
         else
             flow = m_model->addFlow(type, start, stop);
         if (flow) {
+            m_flowsRead.append(flow);
             flow->setDescription(text(atts, "description"));
             flow->setName(text(atts, "name"));
         } else {
@@ -288,7 +290,7 @@ bool VelmoraXmlHandler::startCurrent(QStringView qName, const QXmlStreamAttribut
             m_size.setWidth(number(atts, "width"));
         if (given(atts, "height"))
             m_size.setHeight(number(atts, "height"));
-        m_model->resize(m_size);
+        applySize();
         return true;
     }
     if (qName == QLatin1String("function")) {
@@ -302,6 +304,7 @@ bool VelmoraXmlHandler::startCurrent(QStringView qName, const QXmlStreamAttribut
             skipFunction(atts, referencedText(atts, "functionality"));
             return true;
         }
+        m_functionsRead.append(f);
         f->setFunctionality(referencedText(atts, "functionality"));
         if (given(atts, "primary_input"))
             m_primaryInputs.insert(f, valueOf(atts, "primary_input").toString());
@@ -359,6 +362,7 @@ void VelmoraXmlHandler::finishFlow()
         ? functionAt(QPointF(number(atts, "next_x"), number(atts, "next_y"))) : nullptr;
     Flow* flow = m_model->addFlow(libQuend::convertStringToFlowType(text(atts, "type")), from, to, m_flowPoints);
     if (flow) {
+        m_flowsRead.append(flow);
         flow->setManualAdjust(integer(atts, "manual_flow") != 0);
         flow->setDescription(referencedText(atts, "description"));
         flow->setName(referencedText(atts, "name"));
@@ -392,8 +396,10 @@ Function* VelmoraXmlHandler::functionAt(const QPointF& point)
 void VelmoraXmlHandler::finishTextBox()
 {
     TextBox* box = m_model->addTextBox(QPointF(number(m_textBoxAttributes, "x"), number(m_textBoxAttributes, "y")));
-    if (box)
+    if (box) {
+        m_textBoxesRead.append(box);
         box->setHtmlText(m_text.toStdString());
+    }
 }
 
 void VelmoraXmlHandler::finishModel()
@@ -410,14 +416,37 @@ void VelmoraXmlHandler::finishModel()
     // its label (a file from another tool, or an older rule) grows as an edit would grow it.
     fitFunctionsToLabels();
     m_model->settleFlows();
-    m_model->resize(m_size);
+    applySize();
 }
 
 void VelmoraXmlHandler::fitFunctionsToLabels()
 {
-    for (Function* function : m_model->functionItems())
+    for (Function* function : std::as_const(m_functionsRead))
         m_model->fitToLabel(function);
     m_labelsFitted = true;
+}
+
+void VelmoraXmlHandler::applySize()
+{
+    // Without a size the workspace only grows to hold what it has: a caller holding that growth
+    // (a paste) then measures the model once, not at each end of the model element.
+    if (m_size == QSizeF())
+        m_model->growWorkspace();
+    else
+        m_model->resize(m_size);
+}
+
+QList<QGraphicsItem*> VelmoraXmlHandler::itemsRead() const
+{
+    QList<QGraphicsItem*> items;
+    items.reserve(m_functionsRead.size() + m_flowsRead.size() + m_textBoxesRead.size());
+    for (Function* function : m_functionsRead)
+        items.append(function);
+    for (Flow* flow : m_flowsRead)
+        items.append(flow);
+    for (TextBox* box : m_textBoxesRead)
+        items.append(box);
+    return items;
 }
 
 bool VelmoraXmlHandler::characters(QStringView ch)

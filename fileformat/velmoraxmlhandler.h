@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -10,8 +11,11 @@
 #include <functional>
 #include <string>
 
+class Flow;
 class Function;
 class FunctionalModel;
+class QGraphicsItem;
+class TextBox;
 class QIODevice;
 class PluginHost;
 
@@ -44,6 +48,9 @@ public:
     /// Functions and flows the file holds that were not built (each was reported); a model
     /// read with any is not whole.
     int skippedElements() const { return m_skipped; }
+    /// What this parse built: its functions, then its flows, then its text boxes, each in the
+    /// order read.
+    QList<QGraphicsItem*> itemsRead() const;
 
     /// Deeper element nesting than this is refused as malformed.
     static constexpr int MaximumDepth = 256;
@@ -57,6 +64,7 @@ private:
     Function* functionAt(const QPointF& point);
     void finishModel();
     void fitFunctionsToLabels();
+    void applySize();
     void loadPlugin(const QString& name);
     void skipFunction(const QXmlStreamAttributes& atts, const std::string& functionality);
     void tell(const QString& title, const QString& text);
@@ -80,4 +88,9 @@ private:
     QHash<QPair<qreal, qreal>, Function*> m_functionsAt;
     MessageSink m_sink;
     bool m_labelsFitted = false;
+    // Only what this parse built is looked at again (labels fitted, the items handed back):
+    // a fragment pasted into a large model must not go over the model's other items.
+    QVector<Function*> m_functionsRead;
+    QVector<Flow*> m_flowsRead;
+    QVector<TextBox*> m_textBoxesRead;
 };
