@@ -18,6 +18,18 @@ void eraseValue(std::vector<int>& list, int value)
     }
 }
 
+// A tile's reader list grows by half, to sizes that fill the allocator's chunks (16-byte
+// steps after an 8-byte header): tens of thousands of such lists hold most of the grid's
+// memory, and doubling leaves a third of it unused.
+void addReader(std::vector<int>& list, int id)
+{
+    if (list.size() == list.capacity()) {
+        const std::size_t wanted = list.size() + list.size() / 2 + 1;
+        list.reserve((wanted + 1) / 4 * 4 + 2);
+    }
+    list.push_back(id);
+}
+
 } // namespace
 
 bool TileGrid::isHuge(const Rect& rect)
@@ -198,6 +210,30 @@ void TileGrid::removeBox(const void* owner)
     m_boxIds.erase(found);
 }
 
+std::vector<TileGrid::KeyRun> TileGrid::runsOf(const std::vector<Key>& sorted)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        count += i == 0 || sorted[i] != sorted[i - 1] + 1 ? 1 : 0;
+    std::vector<KeyRun> runs;
+    runs.reserve(count);
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (!runs.empty() && sorted[i] == sorted[i - 1] + 1 && runs.back().count < UINT32_MAX)
+            ++runs.back().count;
+        else
+            runs.push_back(KeyRun{sorted[i], 1});
+    }
+    return runs;
+}
+
+template <typename Visit>
+void TileGrid::forEachKey(const std::vector<KeyRun>& runs, Visit visit)
+{
+    for (const KeyRun& run : runs)
+        for (std::uint32_t i = 0; i < run.count; ++i)
+            visit(run.first + i);
+}
+
 void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhere)
 {
     std::sort(tiles.begin(), tiles.end());
@@ -207,9 +243,11 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhe
         // A route computed again mostly reads the same tiles: touch only the difference.
         const int id = found->second;
         Reader& reader = m_readers[static_cast<std::size_t>(id)];
+        m_oldKeys.clear();
+        forEachKey(reader.tiles, [&](Key key) { m_oldKeys.push_back(key); });
         std::vector<Key> gone, added;
-        std::set_difference(reader.tiles.begin(), reader.tiles.end(), tiles.begin(), tiles.end(), std::back_inserter(gone));
-        std::set_difference(tiles.begin(), tiles.end(), reader.tiles.begin(), reader.tiles.end(), std::back_inserter(added));
+        std::set_difference(m_oldKeys.begin(), m_oldKeys.end(), tiles.begin(), tiles.end(), std::back_inserter(gone));
+        std::set_difference(tiles.begin(), tiles.end(), m_oldKeys.begin(), m_oldKeys.end(), std::back_inserter(added));
         for (Key key : gone) {
             if (Tile* t = findTile(key)) {
                 eraseValue(t->readers, id);
@@ -217,8 +255,8 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhe
             }
         }
         for (Key key : added)
-            tileAt(key).readers.push_back(id);
-        reader.tiles = std::move(tiles);
+            addReader(tileAt(key).readers, id);
+        reader.tiles = runsOf(tiles);
         reader.serial = ++m_readSerial;
         if (reader.asleep) {
             reader.asleep = false;
@@ -246,8 +284,8 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhe
         return;
     }
     for (Key key : tiles)
-        tileAt(key).readers.push_back(id);
-    reader.tiles = std::move(tiles);
+        addReader(tileAt(key).readers, id);
+    reader.tiles = runsOf(tiles);
 }
 
 bool TileGrid::sleep(const void* route, const std::vector<Point>& polyline)
@@ -312,12 +350,12 @@ void TileGrid::forgetReads(const void* route)
         eraseValue(m_everywhere, id);
     if (reader.asleep)
         --m_asleepCount;
-    for (Key key : reader.tiles) {
+    forEachKey(reader.tiles, [&](Key key) {
         if (Tile* t = findTile(key)) {
             eraseValue(t->readers, id);
             dropTileIfEmpty(key);
         }
-    }
+    });
     reader = Reader{};
     m_freeReaders.push_back(id);
     m_readerIds.erase(found);

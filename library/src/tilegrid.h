@@ -100,10 +100,17 @@ private:
         const void* owner = nullptr;
         bool huge = false;
     };
+    // Consecutive keys first, first + 1, ..., first + count - 1: a route reads whole columns
+    // of tiles, so its reads kept as runs take a fraction of the room of single keys.
+    struct KeyRun
+    {
+        Key first = 0;
+        std::uint32_t count = 0;
+    };
     struct Reader
     {
         const void* owner = nullptr;
-        std::vector<Key> tiles;
+        std::vector<KeyRun> tiles;
         std::uint32_t mark = 0;
         std::uint64_t serial = 0;
         bool everywhere = false;
@@ -122,6 +129,9 @@ private:
     void placeBox(int id);
     void unplaceBox(int id);
     void dropTileIfEmpty(Key key);
+    static std::vector<KeyRun> runsOf(const std::vector<Key>& sorted);
+    template <typename Visit>
+    static void forEachKey(const std::vector<KeyRun>& runs, Visit visit);
 
     // Tiles over the boxes' area live in a dense array, the rest in a map.
     std::vector<Tile> m_dense;
@@ -138,6 +148,7 @@ private:
     std::uint32_t m_mark = 0;
     std::size_t m_asleepCount = 0;
     std::uint64_t m_readSerial = 0;
+    std::vector<Key> m_oldKeys; // a route's previous reads while setReads compares them
 };
 
 } // namespace libQuend
