@@ -66,26 +66,21 @@ public:
         }
     }
 
-    bool contains(const libQuend::Function* element) const
-    {
-        if (m_none)
-            return false;
-        if (!m_askItems)
-            return m_functions.count(element) > 0;
-        const auto* function = dynamic_cast<const Function*>(element);
-        return function && function->isSelected();
-    }
-    bool contains(const libQuend::Flow* element) const
-    {
-        if (m_none)
-            return false;
-        if (!m_askItems)
-            return m_flows.count(element) > 0;
-        const auto* flow = dynamic_cast<const Flow*>(element);
-        return flow && flow->isSelected();
-    }
+    bool contains(const libQuend::Function* element) const { return has<Function>(element, m_functions); }
+    bool contains(const libQuend::Flow* element) const { return has<Flow>(element, m_flows); }
 
 private:
+    template <typename Item, typename Element>
+    bool has(const Element* element, const std::unordered_set<const Element*>& listed) const
+    {
+        if (m_none)
+            return false;
+        if (!m_askItems)
+            return listed.count(element) > 0;
+        const auto* item = dynamic_cast<const Item*>(element);
+        return item && item->isSelected();
+    }
+
     bool m_none = true;
     bool m_askItems = false;
     std::unordered_set<const libQuend::Function*> m_functions;
