@@ -210,41 +210,63 @@ void TileGrid::removeBox(const void* owner)
     m_boxIds.erase(found);
 }
 
-std::vector<TileGrid::KeyRun> TileGrid::runsOf(const std::vector<Key>& sorted)
+bool TileGrid::spanFits(const std::vector<Key>& sorted)
 {
+    if (sorted.empty())
+        return true;
+    int x0 = tileX(sorted.front()), x1 = x0, y0 = tileY(sorted.front()), y1 = y0;
+    for (Key key : sorted) {
+        x0 = std::min(x0, tileX(key)), x1 = std::max(x1, tileX(key));
+        y0 = std::min(y0, tileY(key)), y1 = std::max(y1, tileY(key));
+    }
+    return std::int64_t(x1) - x0 <= MaxRunSpan && std::int64_t(y1) - y0 <= MaxRunSpan;
+}
+
+void TileGrid::keepRuns(Reader& reader, const std::vector<Key>& sorted)
+{
+    reader.tiles.clear();
+    if (sorted.empty())
+        return;
+    int x0 = tileX(sorted.front()), y0 = tileY(sorted.front());
     std::size_t count = 0;
-    for (std::size_t i = 0; i < sorted.size(); ++i)
-        count += i == 0 || sorted[i] != sorted[i - 1] + 1 ? 1 : 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        x0 = std::min(x0, tileX(sorted[i])), y0 = std::min(y0, tileY(sorted[i]));
+        count += i == 0 || sorted[i] != sorted[i - 1] + 1 || tileX(sorted[i]) != tileX(sorted[i - 1]) ? 1 : 0;
+    }
+    reader.originX = x0, reader.originY = y0;
     std::vector<KeyRun> runs;
     runs.reserve(count);
     for (std::size_t i = 0; i < sorted.size(); ++i) {
-        if (!runs.empty() && sorted[i] == sorted[i - 1] + 1 && runs.back().count < UINT32_MAX)
+        const bool extends = i > 0 && sorted[i] == sorted[i - 1] + 1 && tileX(sorted[i]) == tileX(sorted[i - 1]);
+        if (extends && runs.back().count < MaxRunSpan) {
             ++runs.back().count;
-        else
-            runs.push_back(KeyRun{sorted[i], 1});
+            continue;
+        }
+        runs.push_back(KeyRun{static_cast<std::uint16_t>(tileX(sorted[i]) - x0), static_cast<std::uint16_t>(tileY(sorted[i]) - y0), 1});
     }
-    return runs;
+    reader.tiles = std::move(runs);
 }
 
 template <typename Visit>
-void TileGrid::forEachKey(const std::vector<KeyRun>& runs, Visit visit)
+void TileGrid::forEachKey(const Reader& reader, Visit visit)
 {
-    for (const KeyRun& run : runs)
-        for (std::uint32_t i = 0; i < run.count; ++i)
-            visit(run.first + i);
+    for (const KeyRun& run : reader.tiles)
+        for (int i = 0; i < run.count; ++i)
+            visit(keyOf(reader.originX + run.dx, reader.originY + run.dy + i));
 }
 
 void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhere)
 {
     std::sort(tiles.begin(), tiles.end());
     tiles.erase(std::unique(tiles.begin(), tiles.end()), tiles.end());
+    everywhere = everywhere || !spanFits(tiles);
     auto found = m_readerIds.find(route);
     if (found != m_readerIds.end() && !everywhere && !m_readers[static_cast<std::size_t>(found->second)].everywhere) {
         // A route computed again mostly reads the same tiles: touch only the difference.
         const int id = found->second;
         Reader& reader = m_readers[static_cast<std::size_t>(id)];
         m_oldKeys.clear();
-        forEachKey(reader.tiles, [&](Key key) { m_oldKeys.push_back(key); });
+        forEachKey(reader, [&](Key key) { m_oldKeys.push_back(key); });
         std::vector<Key> gone, added;
         std::set_difference(m_oldKeys.begin(), m_oldKeys.end(), tiles.begin(), tiles.end(), std::back_inserter(gone));
         std::set_difference(tiles.begin(), tiles.end(), m_oldKeys.begin(), m_oldKeys.end(), std::back_inserter(added));
@@ -256,7 +278,7 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhe
         }
         for (Key key : added)
             addReader(tileAt(key).readers, id);
-        reader.tiles = runsOf(tiles);
+        keepRuns(reader, tiles);
         reader.serial = ++m_readSerial;
         if (reader.asleep) {
             reader.asleep = false;
@@ -285,7 +307,7 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhe
     }
     for (Key key : tiles)
         addReader(tileAt(key).readers, id);
-    reader.tiles = runsOf(tiles);
+    keepRuns(reader, tiles);
 }
 
 bool TileGrid::sleep(const void* route, const std::vector<Point>& polyline)
@@ -350,7 +372,7 @@ void TileGrid::forgetReads(const void* route)
         eraseValue(m_everywhere, id);
     if (reader.asleep)
         --m_asleepCount;
-    forEachKey(reader.tiles, [&](Key key) {
+    forEachKey(reader, [&](Key key) {
         if (Tile* t = findTile(key)) {
             eraseValue(t->readers, id);
             dropTileIfEmpty(key);

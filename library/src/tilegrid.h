@@ -100,16 +100,18 @@ private:
         const void* owner = nullptr;
         bool huge = false;
     };
-    // Consecutive keys first, first + 1, ..., first + count - 1: a route reads whole columns
-    // of tiles, so its reads kept as runs take a fraction of the room of single keys.
+    // Tiles (originX + dx, originY + dy + i) for i below count: a route reads columns of
+    // neighbouring tiles, so its reads kept as runs near an origin take a fraction of the
+    // room of single keys. A route reading farther apart than a run can say reads everywhere.
     struct KeyRun
     {
-        Key first = 0;
-        std::uint32_t count = 0;
+        std::uint16_t dx = 0, dy = 0, count = 0;
     };
+    static constexpr std::int64_t MaxRunSpan = 0xFFFF;
     struct Reader
     {
         const void* owner = nullptr;
+        int originX = 0, originY = 0;
         std::vector<KeyRun> tiles;
         std::uint32_t mark = 0;
         std::uint64_t serial = 0;
@@ -129,9 +131,11 @@ private:
     void placeBox(int id);
     void unplaceBox(int id);
     void dropTileIfEmpty(Key key);
-    static std::vector<KeyRun> runsOf(const std::vector<Key>& sorted);
+    // The sorted keys as runs from the reader's origin; false when they span too far for runs.
+    static bool spanFits(const std::vector<Key>& sorted);
+    static void keepRuns(Reader& reader, const std::vector<Key>& sorted);
     template <typename Visit>
-    static void forEachKey(const std::vector<KeyRun>& runs, Visit visit);
+    static void forEachKey(const Reader& reader, Visit visit);
 
     // Tiles over the boxes' area live in a dense array, the rest in a map.
     std::vector<Tile> m_dense;
