@@ -7,8 +7,6 @@
 #include "scene/textbox.h"
 
 #include <QBuffer>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <string>
 #include <unordered_set>
@@ -19,55 +17,6 @@ namespace {
 
 const char* const frameStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<velmora version=\"5\">\n";
 const char* const frameEnd = "</velmora>\n";
-
-// Coordinates of each element, which a move shifts.
-bool isXCoordinate(QStringView element, QStringView attribute)
-{
-    if (element == u"flow")
-        return attribute == u"prev_x" || attribute == u"next_x" || attribute == u"text_x";
-    return attribute == u"x";
-}
-
-bool isYCoordinate(QStringView element, QStringView attribute)
-{
-    if (element == u"flow")
-        return attribute == u"prev_y" || attribute == u"next_y" || attribute == u"text_y";
-    return attribute == u"y";
-}
-
-// The document with every coordinate moved by the offset, and without the workspace size, so
-// that reading it into a model only ever grows that model's workspace.
-QByteArray moved(const QByteArray& document, QPointF offset)
-{
-    QByteArray out;
-    QXmlStreamReader reader(document);
-    QXmlStreamWriter writer(&out);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.hasError())
-            break;
-        if (!reader.isStartElement()) {
-            writer.writeCurrentToken(reader);
-            continue;
-        }
-        const QStringView element = reader.name();
-        writer.writeStartElement(reader.qualifiedName().toString());
-        for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-            const QStringView name = attribute.name();
-            if (element == u"functionmodel" && (name == u"width" || name == u"height"))
-                continue;
-            QString value = attribute.value().toString();
-            bool number = false;
-            const double coordinate = value.toDouble(&number);
-            if (number && isXCoordinate(element, name))
-                value = QString::number(coordinate + offset.x(), 'g', 10);
-            else if (number && isYCoordinate(element, name))
-                value = QString::number(coordinate + offset.y(), 'g', 10);
-            writer.writeAttribute(attribute.qualifiedName().toString(), value);
-        }
-    }
-    return out;
-}
 
 } // namespace
 
@@ -148,10 +97,11 @@ QList<QGraphicsItem*> ModelFragment::pasteInto(FunctionalModel* model, QPointF o
     if (m_document.isEmpty())
         return {};
     FunctionalModel::EditScope edit(model, EditKind::Paste);
-    QByteArray document = moved(m_document, offset);
-    QBuffer buffer(&document);
+    QBuffer buffer;
+    buffer.setData(m_document);
     buffer.open(QIODevice::ReadOnly);
     VelmoraXmlHandler handler(nullptr, model);
+    handler.placeAt(offset);
     handler.setMessageSink([model](const QString&, const QString& text) { model->reportStatus(text); });
     model->holdWorkspaceGrowth();
     handler.parse(&buffer);

@@ -286,9 +286,9 @@ bool VelmoraXmlHandler::startCurrent(QStringView qName, const QXmlStreamAttribut
 {
     if (qName == QLatin1String("functionmodel")) {
         m_size = QSizeF();
-        if (given(atts, "width"))
+        if (given(atts, "width") && !m_placing)
             m_size.setWidth(number(atts, "width"));
-        if (given(atts, "height"))
+        if (given(atts, "height") && !m_placing)
             m_size.setHeight(number(atts, "height"));
         applySize();
         return true;
@@ -299,7 +299,8 @@ bool VelmoraXmlHandler::startCurrent(QStringView qName, const QXmlStreamAttribut
             size.setWidth(wholeSize(number(atts, "width")));
         if (given(atts, "height"))
             size.setHeight(wholeSize(number(atts, "height")));
-        Function* f = m_model->addFunction(libQuend::Point(number(atts, "x"), number(atts, "y")), size);
+        const QPointF at = pointOf(atts, "x", "y");
+        Function* f = m_model->addFunction(libQuend::Point(float(at.x()), float(at.y())), size);
         if (!f) {
             skipFunction(atts, referencedText(atts, "functionality"));
             return true;
@@ -320,7 +321,7 @@ bool VelmoraXmlHandler::startCurrent(QStringView qName, const QXmlStreamAttribut
         return true;
     }
     if (qName == QLatin1String("flowpoint")) {
-        m_flowPoints.append(QPointF(number(atts, "x"), number(atts, "y")));
+        m_flowPoints.append(pointOf(atts, "x", "y"));
         m_text.clear();
         return true;
     }
@@ -357,9 +358,9 @@ void VelmoraXmlHandler::finishFlow()
 {
     const QXmlStreamAttributes& atts = m_flowAttributes;
     Function* from = given(atts, "prev_x") && given(atts, "prev_y")
-        ? functionAt(QPointF(number(atts, "prev_x"), number(atts, "prev_y"))) : nullptr;
+        ? functionAt(pointOf(atts, "prev_x", "prev_y")) : nullptr;
     Function* to = given(atts, "next_x") && given(atts, "next_y")
-        ? functionAt(QPointF(number(atts, "next_x"), number(atts, "next_y"))) : nullptr;
+        ? functionAt(pointOf(atts, "next_x", "next_y")) : nullptr;
     Flow* flow = m_model->addFlow(libQuend::convertStringToFlowType(text(atts, "type")), from, to, m_flowPoints);
     if (flow) {
         m_flowsRead.append(flow);
@@ -369,7 +370,7 @@ void VelmoraXmlHandler::finishFlow()
         const int manualText = integer(atts, "manual_text");
         flow->setTextMovable(manualText != 0);
         if (manualText == 1)
-            flow->setTextPosition(QPointF(number(atts, "text_x"), number(atts, "text_y")));
+            flow->setTextPosition(pointOf(atts, "text_x", "text_y"));
         if (given(atts, "display_text"))
             flow->setDisplayText(integer(atts, "display_text") != 0);
         for (const QXmlStreamAttribute& attribute : atts) {
@@ -395,7 +396,7 @@ Function* VelmoraXmlHandler::functionAt(const QPointF& point)
 
 void VelmoraXmlHandler::finishTextBox()
 {
-    TextBox* box = m_model->addTextBox(QPointF(number(m_textBoxAttributes, "x"), number(m_textBoxAttributes, "y")));
+    TextBox* box = m_model->addTextBox(pointOf(m_textBoxAttributes, "x", "y"));
     if (box) {
         m_textBoxesRead.append(box);
         box->setHtmlText(m_text.toStdString());
@@ -424,6 +425,23 @@ void VelmoraXmlHandler::fitFunctionsToLabels()
     for (Function* function : std::as_const(m_functionsRead))
         m_model->fitToLabel(function);
     m_labelsFitted = true;
+}
+
+void VelmoraXmlHandler::placeAt(QPointF offset)
+{
+    m_placing = true;
+    m_offset = offset;
+}
+
+QPointF VelmoraXmlHandler::pointOf(const QXmlStreamAttributes& atts, const char* xName, const char* yName) const
+{
+    if (!m_placing)
+        return QPointF(number(atts, xName), number(atts, yName));
+    // Shifted as read and kept to the same bounds as any coordinate read.
+    const auto shifted = [](float value, qreal by) {
+        return std::clamp(float(double(value) + by), -MaximumCoordinate, MaximumCoordinate);
+    };
+    return QPointF(shifted(number(atts, xName), m_offset.x()), shifted(number(atts, yName), m_offset.y()));
 }
 
 void VelmoraXmlHandler::applySize()

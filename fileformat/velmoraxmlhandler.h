@@ -33,6 +33,9 @@ public:
     VelmoraXmlHandler(PluginHost* host, FunctionalModel* model);
 
     void setMessageSink(MessageSink sink);
+    /// Reads the document as a part placed into the model: every coordinate shifted by the
+    /// offset, and the model element's size left out, so that the workspace only ever grows.
+    void placeAt(QPointF offset);
 
     /// Reads the whole device. False when the document was refused or is not well-formed
     /// (after the parse-error message); whatever was built until then stays in the scene.
@@ -65,6 +68,7 @@ private:
     void finishModel();
     void fitFunctionsToLabels();
     void applySize();
+    QPointF pointOf(const QXmlStreamAttributes& atts, const char* xName, const char* yName) const;
     void loadPlugin(const QString& name);
     void skipFunction(const QXmlStreamAttributes& atts, const std::string& functionality);
     void tell(const QString& title, const QString& text);
@@ -88,6 +92,8 @@ private:
     QHash<QPair<qreal, qreal>, Function*> m_functionsAt;
     MessageSink m_sink;
     bool m_labelsFitted = false;
+    bool m_placing = false;
+    QPointF m_offset;
     // Only what this parse built is looked at again (labels fitted, the items handed back):
     // a fragment pasted into a large model must not go over the model's other items.
     QVector<Function*> m_functionsRead;

@@ -206,6 +206,55 @@ private slots:
         QCOMPARE(target->flowItems().size(), 0);
     }
 
+    void everyPlaceInAPastedFragmentMovesWithItButTheWorkspaceOnlyGrows()
+    {
+        // A manual bend with a label set where it stands, a free flow and a text box: each holds
+        // coordinates of its own besides the functions' corners.
+        QVector<QPointF> bend = {QPointF(130, 70), QPointF(190, 130), QPointF(250, 70)};
+        Flow* manual = m_model->addFlow(libQuend::Untyped, m_a, m_b, bend);
+        manual->setManualAdjust(true);
+        manual->setDisplayText(true);
+        manual->setTextMovable(true);
+        manual->setTextPosition(QPointF(180, 150));
+        Flow* free = m_model->addFlow(libQuend::Untyped, QPointF(500, 400), QPointF(600, 450));
+        TextBox* box = m_model->addTextBox(QPointF(400, 300));
+        // The copied model's workspace is far larger than the one pasted into.
+        m_model->resize(QSizeF(6000, 5000));
+        m_a->setSelected(true);
+        m_b->setSelected(true);
+        manual->setSelected(true);
+        free->setSelected(true);
+        box->setSelected(true);
+        QTest::keyClick(m_canvas->viewport(), Qt::Key_C, Qt::ControlModifier);
+
+        VelmoraWindow* other = openWindow();
+        FunctionalModel* target = other->getModel();
+        const QSizeF workspace = target->sceneRect().size();
+        QVERIFY(workspace.width() < 6000 && workspace.height() < 5000);
+        auto* otherCanvas = other->findChild<Canvas*>();
+        QCursor::setPos(otherCanvas->viewport()->mapToGlobal(otherCanvas->mapFromScene(QPointF(300, 300))));
+        QTest::keyClick(otherCanvas->viewport(), Qt::Key_V, Qt::ControlModifier);
+
+        QCOMPARE(target->functionItems().size(), 2);
+        QCOMPARE(target->flowItems().size(), 2);
+        QCOMPARE(target->textBoxItems().size(), 1);
+        const QPointF moved = toScene(target->functionItems().at(0)->getPosition()) - QPointF(50, 50);
+        QVERIFY(!moved.isNull());
+        Flow* pastedBend = target->flowItems().at(0);
+        QVERIFY(pastedBend->getManualAdjust());
+        QCOMPARE(pastedBend->getPoints().size(), std::size_t(3));
+        QCOMPARE(toScene(pastedBend->getPoints()[1]), QPointF(190, 130) + moved);
+        QCOMPARE(toScene(pastedBend->getTextPosition()), QPointF(180, 150) + moved);
+        Flow* pastedFree = target->flowItems().at(1);
+        QCOMPARE(toScene(pastedFree->getStartPoint()), QPointF(500, 400) + moved);
+        QCOMPARE(toScene(pastedFree->getEndPoint()), QPointF(600, 450) + moved);
+        QCOMPARE(toScene(target->textBoxItems().at(0)->getPosition()), QPointF(400, 300) + moved);
+        // Grown to hold the paste, never to the copied model's size.
+        QVERIFY(target->sceneRect().width() >= workspace.width() && target->sceneRect().width() < 6000);
+        QVERIFY(target->sceneRect().height() >= workspace.height() && target->sceneRect().height() < 5000);
+        QVERIFY(target->sceneRect().contains(toScene(pastedFree->getEndPoint())));
+    }
+
     void pasteNeverLandsOnAFunctionAndDuplicateCopiesInPlace()
     {
         m_a->setSelected(true);
