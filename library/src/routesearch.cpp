@@ -47,6 +47,52 @@ struct Worse
 
 } // namespace
 
+// The open list is a four-way heap: half as deep as a binary one, so a push, the commonest
+// step, moves an item half as often. Worse is a strict order over the items in the list (one
+// state is never in it twice with the same g), so items leave in the same order as from any
+// other heap.
+void RouteSearch::pushItem(const Item& item)
+{
+    std::size_t i = m_heap.size();
+    m_heap.push_back(item);
+    while (i > 0) {
+        const std::size_t parent = (i - 1) / 4;
+        if (!Worse{}(m_heap[parent], item))
+            break;
+        m_heap[i] = m_heap[parent];
+        i = parent;
+    }
+    m_heap[i] = item;
+}
+
+RouteSearch::Item RouteSearch::popItem()
+{
+    const Item top = m_heap.front();
+    const Item last = m_heap.back();
+    m_heap.pop_back();
+    const std::size_t n = m_heap.size();
+    if (n == 0)
+        return top;
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t first = 4 * i + 1;
+        if (first >= n)
+            break;
+        std::size_t best = first;
+        const std::size_t end = std::min(first + 4, n);
+        for (std::size_t c = first + 1; c < end; ++c) {
+            if (Worse{}(m_heap[best], m_heap[c]))
+                best = c;
+        }
+        if (!Worse{}(last, m_heap[best]))
+            break;
+        m_heap[i] = m_heap[best];
+        i = best;
+    }
+    m_heap[i] = last;
+    return top;
+}
+
 void RouteSearch::prepare(std::size_t states)
 {
     if (m_stamp.size() < states) {
@@ -143,13 +189,11 @@ RouteSearch::Result RouteSearch::run(Point start, Point end, const Rect& region,
     m_stamp[static_cast<std::size_t>(startState)] = open;
     m_g[static_cast<std::size_t>(startState)] = 0.0f;
     m_parent[static_cast<std::size_t>(startState)] = -1;
-    m_heap.push_back(Item{heuristic(m_startXi, m_startYi, Right), 0.0f, startState});
+    pushItem(Item{heuristic(m_startXi, m_startYi, Right), 0.0f, startState});
 
     std::uint32_t expansions = 0;
     while (!m_heap.empty()) {
-        std::pop_heap(m_heap.begin(), m_heap.end(), Worse{});
-        const Item item = m_heap.back();
-        m_heap.pop_back();
+        const Item item = popItem();
         const std::size_t s = static_cast<std::size_t>(item.state);
         if (m_stamp[s] == closed || item.g != m_g[s])
             continue;
@@ -193,8 +237,7 @@ RouteSearch::Result RouteSearch::run(Point start, Point end, const Rect& region,
             m_stamp[ts] = open;
             m_g[ts] = g;
             m_parent[ts] = item.state;
-            m_heap.push_back(Item{g + heuristic(nxi, nyi, next), g, t});
-            std::push_heap(m_heap.begin(), m_heap.end(), Worse{});
+            pushItem(Item{g + heuristic(nxi, nyi, next), g, t});
         }
     }
     if (m_stamp[static_cast<std::size_t>(goalState)] < open)

@@ -53,6 +53,8 @@ private:
     };
 
     void prepare(std::size_t states);
+    void pushItem(const Item& item);
+    Item popItem();
     float heuristic(int xi, int yi, int dir) const;
     float edge(int xi, int yi, int dir, TileReader& reader);
 
