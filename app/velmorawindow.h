@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class ArrangeRunner;
@@ -239,10 +240,12 @@ private:
     QAction* m_selectAllAction = nullptr;
     QAction* m_duplicateAction = nullptr;
     // The last paste: a fragment pasted again at the same place goes further down and right.
+    // What it read is kept too: the same clipboard pasted again is not read again.
     struct LastPaste {
         QByteArray fragment;
         QPointF asked;
         QPointF placed;
+        std::shared_ptr<const ModelFragment> read;
     } m_lastPaste;
     bool m_arranging = false;
     // The runner whose arrangement is being applied now, while it is.

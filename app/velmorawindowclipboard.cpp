@@ -77,21 +77,25 @@ void VelmoraWindow::editPaste()
     if (!data || !data->hasFormat(ModelFragment::MimeType))
         return;
     const QByteArray xml = data->data(ModelFragment::MimeType);
-    ModelFragment fragment;
-    QString error;
-    if (!fragment.read(xml, &error)) {
-        showStatusMessage(tr("Nothing was pasted: %1").arg(error));
-        return;
+    std::shared_ptr<const ModelFragment> fragment = m_lastPaste.read;
+    if (!fragment || xml != m_lastPaste.fragment) {
+        auto reading = std::make_shared<ModelFragment>();
+        QString error;
+        if (!reading->read(xml, &error)) {
+            showStatusMessage(tr("Nothing was pasted: %1").arg(error));
+            return;
+        }
+        fragment = std::move(reading);
     }
     // Under the pointer when it is over the canvas, else where the fragment was copied from;
     // pasted again at the same place, each copy goes a step further.
-    QPointF asked = fragment.bounds().topLeft();
+    QPointF asked = fragment->bounds().topLeft();
     const QPoint cursor = m_canvas->viewport()->mapFromGlobal(QCursor::pos());
     if (m_canvas->viewport()->rect().contains(cursor))
         asked = m_canvas->mapToScene(cursor);
     const bool again = xml == m_lastPaste.fragment && asked == m_lastPaste.asked;
-    const QPointF placed = placeFragment(fragment, again ? m_lastPaste.placed + pasteStep : asked, EditKind::Paste);
-    m_lastPaste = {xml, asked, placed};
+    const QPointF placed = placeFragment(*fragment, again ? m_lastPaste.placed + pasteStep : asked, EditKind::Paste);
+    m_lastPaste = {xml, asked, placed, std::move(fragment)};
 }
 
 void VelmoraWindow::editDuplicate()

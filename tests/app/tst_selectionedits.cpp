@@ -269,6 +269,16 @@ private slots:
             const QRectF taken(toScene(other->getPosition()), QSizeF(other->getWidth(), other->getHeight()));
             QVERIFY2(!box.intersects(taken.adjusted(1, 1, -1, -1)), "pasted on top of a function");
         }
+        // Another copy replaces the clipboard: the next paste is of C, not A once more.
+        m_c->setFunctionality("cool");
+        m_model->clearSelection();
+        m_c->setSelected(true);
+        QTest::keyClick(m_canvas->viewport(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(m_canvas->viewport(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(m_model->functionItems().size(), 5);
+        QCOMPARE(m_model->functionItems().last()->getFunctionality(), std::string("cool"));
+        m_window->findChild<QUndoStack*>()->undo();
+        QCOMPARE(m_model->functionItems().size(), 4);
 
         m_model->clearSelection();
         m_c->setSelected(true);
