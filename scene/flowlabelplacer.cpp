@@ -193,8 +193,11 @@ void FlowLabelPlacer::collectNear(const std::vector<QRectF>& areas, std::vector<
     // one pass over the flows, each held against the areas near it, costs less.
     if (areas.size() > 32) {
         const AreaGrid grid(areas);
-        for (Flow* flow : m_model->flowItems()) {
-            if (flow->getDisplayText() && !taken.count(flow) && isPlaceable(flow) && grid.meets(reachOf(flow))) {
+        // Straight over the model's own list: a copy of it costs as much as the pass.
+        for (libQuend::Flow* element : m_model->getFlows()) {
+            auto* flow = dynamic_cast<Flow*>(element);
+            if (flow && flow->getDisplayText() && !taken.count(flow) && isPlaceable(flow)
+                && grid.meets(reachOf(flow))) {
                 taken.insert(flow);
                 flows.push_back(flow);
             }
