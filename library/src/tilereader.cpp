@@ -17,17 +17,17 @@ int lastTileBefore(float v, int first)
 
 // Length of an axis-parallel segment that lies inside a box or runs along its outline (or
 // within SideGap of a side): a route drawn along a box's border reads as part of the box, and
-// the zero-width seam between two touching boxes is no way through.
-float overlapInside(const Rect& r, float x0, float y0, float x1, float y1)
+// the zero-width seam between two touching boxes is no way through. The segment is the line
+// `at` across, from `from` to `to` along; the search asks this for every step it looks at, so
+// the orientation is chosen once per segment, not per box.
+template <bool Horizontal>
+inline float overlapInside(const Rect& r, float at, float from, float to)
 {
     const float gap = TileReader::SideGap;
-    if (y0 == y1) {
-        if (r.top() - gap <= y0 && y0 <= r.bottom() + gap && x0 < r.right() && x1 > r.left())
-            return std::min(x1, r.right()) - std::max(x0, r.left());
-        return 0.0f;
-    }
-    if (r.left() - gap <= x0 && x0 <= r.right() + gap && y0 < r.bottom() && y1 > r.top())
-        return std::min(y1, r.bottom()) - std::max(y0, r.top());
+    const float acrossLow = Horizontal ? r.top() : r.left(), acrossHigh = Horizontal ? r.bottom() : r.right();
+    const float alongLow = Horizontal ? r.left() : r.top(), alongHigh = Horizontal ? r.right() : r.bottom();
+    if (acrossLow - gap <= at && at <= acrossHigh + gap && from < alongHigh && to > alongLow)
+        return std::min(to, alongHigh) - std::max(from, alongLow);
     return 0.0f;
 }
 
@@ -84,20 +84,25 @@ float TileReader::insideLength(float x0, float y0, float x1, float y1, bool firs
     const int ty0 = TileGrid::tileOf(horizontal ? y0 - SideGap : y0);
     const int tx1 = horizontal ? lastTileBefore(x1, tx0) : TileGrid::tileOf(x0 + SideGap);
     const int ty1 = horizontal ? TileGrid::tileOf(y0 + SideGap) : lastTileBefore(y1, ty0);
+    const float across = horizontal ? y0 : x0, from = horizontal ? x0 : y0, to = horizontal ? x1 : y1;
+    const auto overlap = [&](int id) {
+        const Rect& r = m_grid.boxRect(id);
+        return horizontal ? overlapInside<true>(r, across, from, to) : overlapInside<false>(r, across, from, to);
+    };
     for (int ty = ty0; ty <= ty1; ++ty) {
         for (int tx = tx0; tx <= tx1; ++tx) {
             const TileGrid::Tile* tile = at(tx, ty);
             if (!tile)
                 continue;
             for (int id : tile->boxes) {
-                inside = std::max(inside, overlapInside(m_grid.boxRect(id), x0, y0, x1, y1));
+                inside = std::max(inside, overlap(id));
                 if (firstOnly && inside > 0.0f)
                     return inside;
             }
         }
     }
     for (int id : m_grid.hugeBoxes())
-        inside = std::max(inside, overlapInside(m_grid.boxRect(id), x0, y0, x1, y1));
+        inside = std::max(inside, overlap(id));
     return inside;
 }
 
