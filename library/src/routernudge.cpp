@@ -1,5 +1,7 @@
 #include "routernudge.h"
 
+#include "compactappend.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -76,8 +78,8 @@ void RouteNudger::insert(int id)
             Seg& b = m_segs[static_cast<std::size_t>(other)];
             Seg& a = m_segs[static_cast<std::size_t>(id)];
             if (linked(a, b)) {
-                a.links.push_back(other);
-                b.links.push_back(id);
+                appendCompact(a.links, other);
+                appendCompact(b.links, id);
                 // A fixed segment changes where its neighbours may stand.
                 if (a.s.fixed && !b.s.fixed && b.group >= 0)
                     m_touchedGroups.push_back(b.group);

@@ -1,5 +1,7 @@
 #include "tilegrid.h"
 
+#include "compactappend.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -16,18 +18,6 @@ void eraseValue(std::vector<int>& list, int value)
         *it = list.back();
         list.pop_back();
     }
-}
-
-// A tile's reader list grows by half, to sizes that fill the allocator's chunks (16-byte
-// steps after an 8-byte header): tens of thousands of such lists hold most of the grid's
-// memory, and doubling leaves a third of it unused.
-void addReader(std::vector<int>& list, int id)
-{
-    if (list.size() == list.capacity()) {
-        const std::size_t wanted = list.size() + list.size() / 2 + 1;
-        list.reserve((wanted + 1) / 4 * 4 + 2);
-    }
-    list.push_back(id);
 }
 
 } // namespace
@@ -277,7 +267,7 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhe
             }
         }
         for (Key key : added)
-            addReader(tileAt(key).readers, id);
+            appendCompact(tileAt(key).readers, id);
         keepRuns(reader, tiles);
         reader.serial = ++m_readSerial;
         if (reader.asleep) {
@@ -306,7 +296,7 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhe
         return;
     }
     for (Key key : tiles)
-        addReader(tileAt(key).readers, id);
+        appendCompact(tileAt(key).readers, id);
     keepRuns(reader, tiles);
 }
 
