@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 namespace libQuend {
@@ -30,22 +31,32 @@ std::vector<float> lines(float low, float high, float pitch, std::initializer_li
     return std::move(out);
 }
 
-// Worse-first ordering for std heap functions: lower f first, then deeper (larger g), then
-// lower state index, so that the search order is fixed by the lattice alone.
+// Worse-first ordering: higher f later, then shallower (smaller g), then higher state index,
+// so that the search order is fixed by the lattice alone.
 struct Worse
 {
     template <typename Item>
     bool operator()(const Item& a, const Item& b) const
     {
-        if (a.f != b.f)
-            return a.f > b.f;
-        if (a.g != b.g)
-            return a.g < b.g;
-        return a.state > b.state;
+        return a.order != b.order ? a.order > b.order : a.state > b.state;
     }
 };
 
+std::uint32_t bitsOf(float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
 } // namespace
+
+RouteSearch::Item RouteSearch::makeItem(float f, float g, std::int32_t state)
+{
+    // Adding 0 turns a -0 into +0, whose bits sort first.
+    const std::uint64_t order = (std::uint64_t(bitsOf(f + 0.0f)) << 32) | (0xFFFFFFFFu - bitsOf(g + 0.0f));
+    return Item{order, g, state};
+}
 
 // The open list is a four-way heap: half as deep as a binary one, so a push, the commonest
 // step, moves an item half as often. Worse is a strict order over the items in the list (one
@@ -189,7 +200,7 @@ RouteSearch::Result RouteSearch::run(Point start, Point end, const Rect& region,
     m_stamp[static_cast<std::size_t>(startState)] = open;
     m_g[static_cast<std::size_t>(startState)] = 0.0f;
     m_parent[static_cast<std::size_t>(startState)] = -1;
-    pushItem(Item{heuristic(m_startXi, m_startYi, Right), 0.0f, startState});
+    pushItem(makeItem(heuristic(m_startXi, m_startYi, Right), 0.0f, startState));
 
     std::uint32_t expansions = 0;
     while (!m_heap.empty()) {
@@ -237,7 +248,7 @@ RouteSearch::Result RouteSearch::run(Point start, Point end, const Rect& region,
             m_stamp[ts] = open;
             m_g[ts] = g;
             m_parent[ts] = item.state;
-            pushItem(Item{g + heuristic(nxi, nyi, next), g, t});
+            pushItem(makeItem(g + heuristic(nxi, nyi, next), g, t));
         }
     }
     if (m_stamp[static_cast<std::size_t>(goalState)] < open)

@@ -45,12 +45,15 @@ public:
     static constexpr std::int64_t MaxNodes = 40000;
 
 private:
+    // `order` holds f, then g reversed, as one integer: costs are never negative, so their
+    // bit patterns sort as the values do, and a comparison is one integer compare.
     struct Item
     {
-        float f;
+        std::uint64_t order;
         float g;
         std::int32_t state;
     };
+    static Item makeItem(float f, float g, std::int32_t state);
 
     void prepare(std::size_t states);
     void pushItem(const Item& item);
