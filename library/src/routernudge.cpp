@@ -86,7 +86,7 @@ void RouteNudger::insert(int id)
             }
         }
     });
-    forCells(s, [&](CellKey key) { m_cells[key].push_back(id); });
+    forCells(s, [&](CellKey key) { appendCompact(m_cells[key], id); });
 }
 
 void RouteNudger::erase(int id)
