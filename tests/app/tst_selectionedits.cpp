@@ -63,16 +63,8 @@ private slots:
 
     void draggingOneSelectedFunctionMovesTheWholeSelectionAsOneEdit()
     {
-        // A manual polyline from A to B with an inner point below the boxes.
-        QVector<QPointF> bend = {QPointF(130, 70), QPointF(190, 130), QPointF(250, 70)};
-        Flow* manual = m_model->addFlow(libQuend::Untyped, m_a, m_b, bend);
-        manual->setManualAdjust(true);
-        manual->setDisplayText(true);
-        manual->setTextMovable(true);
-        manual->setTextPosition(QPointF(180, 150));
-        Flow* free = m_model->addFlow(libQuend::Untyped, QPointF(500, 400), QPointF(600, 450));
+        const auto [manual, free, box] = addElementsWithPlacesOfTheirOwn();
         Flow* toC = m_model->addFlow(libQuend::Untyped, m_b, m_c);
-        TextBox* box = m_model->addTextBox(QPointF(400, 300));
         QCOMPARE(manual->getPoints().size(), std::size_t(3));
         m_window->setModified(false);
         QUndoStack* history = m_window->findChild<QUndoStack*>();
@@ -208,16 +200,7 @@ private slots:
 
     void everyPlaceInAPastedFragmentMovesWithItButTheWorkspaceOnlyGrows()
     {
-        // A manual bend with a label set where it stands, a free flow and a text box: each holds
-        // coordinates of its own besides the functions' corners.
-        QVector<QPointF> bend = {QPointF(130, 70), QPointF(190, 130), QPointF(250, 70)};
-        Flow* manual = m_model->addFlow(libQuend::Untyped, m_a, m_b, bend);
-        manual->setManualAdjust(true);
-        manual->setDisplayText(true);
-        manual->setTextMovable(true);
-        manual->setTextPosition(QPointF(180, 150));
-        Flow* free = m_model->addFlow(libQuend::Untyped, QPointF(500, 400), QPointF(600, 450));
-        TextBox* box = m_model->addTextBox(QPointF(400, 300));
+        const auto [manual, free, box] = addElementsWithPlacesOfTheirOwn();
         // The copied model's workspace is far larger than the one pasted into.
         m_model->resize(QSizeF(6000, 5000));
         m_a->setSelected(true);
@@ -458,6 +441,29 @@ private:
         [&] { QVERIFY(QTest::qWaitForWindowActive(window)); }();
         window->findChild<Canvas*>()->setFocus();
         return window;
+    }
+
+    struct PlacedElements
+    {
+        Flow* manual;
+        Flow* free;
+        TextBox* box;
+    };
+
+    // Elements that hold coordinates of their own besides the functions' corners: a manual
+    // polyline from A to B with an inner point below the boxes and its label set where it
+    // stands, a free flow and a text box.
+    PlacedElements addElementsWithPlacesOfTheirOwn()
+    {
+        QVector<QPointF> bend = {QPointF(130, 70), QPointF(190, 130), QPointF(250, 70)};
+        Flow* manual = m_model->addFlow(libQuend::Untyped, m_a, m_b, bend);
+        manual->setManualAdjust(true);
+        manual->setDisplayText(true);
+        manual->setTextMovable(true);
+        manual->setTextPosition(QPointF(180, 150));
+        Flow* free = m_model->addFlow(libQuend::Untyped, QPointF(500, 400), QPointF(600, 450));
+        TextBox* box = m_model->addTextBox(QPointF(400, 300));
+        return {manual, free, box};
     }
 
     QPoint view(const QPointF& scenePoint) const { return m_canvas->mapFromScene(scenePoint); }
