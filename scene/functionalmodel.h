@@ -296,8 +296,9 @@ private:
 
     // Brings the items of every element a record touched in line with the library.
     void syncRecordedItems(const libQuend::ChangeRecord& record);
-    // From this many elements in a record, its items are synced in the library's list order.
-    static constexpr std::size_t JoinInOrderFrom = 256;
+    // From this many elements, items join the scene (undo) or leave it (a deletion) in the
+    // library's list order; fewer are not worth a walk over the lists.
+    static constexpr std::size_t InListOrderFrom = 256;
     // Puts an element's item in the scene while it is in the model, out of it otherwise.
     void placeInScene(QGraphicsItem* item, bool inModel);
     void fitLabelsTouchedBy(const libQuend::ChangeRecord& record);

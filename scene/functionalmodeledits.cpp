@@ -221,7 +221,7 @@ void FunctionalModel::syncRecordedItems(const libQuend::ChangeRecord& record)
     // model read fills it in: a later deletion of many, which takes items out in that order,
     // then finds each at the front of the scene's list of items. A few join in the record's
     // order, which costs no walk over the lists.
-    const bool many = record.functions().size() + record.flows().size() + record.textBoxes().size() >= JoinInOrderFrom;
+    const bool many = record.functions().size() + record.flows().size() + record.textBoxes().size() >= InListOrderFrom;
     const std::vector<libQuend::Function*> functions = many ? inListOrder(record.functions(), m_functions)
                                                             : record.functions();
     const std::vector<libQuend::Flow*> flows = many ? inListOrder(record.flows(), m_flows) : record.flows();

@@ -343,8 +343,8 @@ void FunctionalModel::removeSelectedItems()
         QPointer<QObject> guard;
         bool guarded;
     };
-    // Taken out in the order the scene holds them (the library's lists, which it was filled
-    // from): the scene finds each at the front of its own list instead of searching it.
+    // Many are taken out in the order the scene holds them (the library's lists, which it was
+    // filled from): the scene finds each at the front of its own list instead of searching it.
     QList<QGraphicsItem*> ordered;
     ordered.reserve(selection.size());
     const auto takeInOrder = [&](auto* element) {
@@ -352,7 +352,7 @@ void FunctionalModel::removeSelectedItems()
         if (item && item->isSelected() && selected.contains(item))
             ordered.append(item);
     };
-    if (selection.size() > 1) {
+    if (std::size_t(selection.size()) >= InListOrderFrom) {
         for (libQuend::Function* element : m_functions)
             takeInOrder(element);
         for (libQuend::Flow* element : m_flows)
