@@ -217,18 +217,21 @@ void TileGrid::keepRuns(Reader& reader, const std::vector<Key>& sorted)
     reader.tiles.clear();
     if (sorted.empty())
         return;
+    // Key i continues the run of key i - 1: the next tile down the same column.
+    const auto extends = [&](std::size_t i) {
+        return i > 0 && sorted[i] == sorted[i - 1] + 1 && tileX(sorted[i]) == tileX(sorted[i - 1]);
+    };
     int x0 = tileX(sorted.front()), y0 = tileY(sorted.front());
     std::size_t count = 0;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         x0 = std::min(x0, tileX(sorted[i])), y0 = std::min(y0, tileY(sorted[i]));
-        count += i == 0 || sorted[i] != sorted[i - 1] + 1 || tileX(sorted[i]) != tileX(sorted[i - 1]) ? 1 : 0;
+        count += extends(i) ? 0 : 1;
     }
     reader.originX = x0, reader.originY = y0;
     std::vector<KeyRun> runs;
     runs.reserve(count);
     for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const bool extends = i > 0 && sorted[i] == sorted[i - 1] + 1 && tileX(sorted[i]) == tileX(sorted[i - 1]);
-        if (extends && runs.back().count < MaxRunSpan) {
+        if (extends(i) && runs.back().count < MaxRunSpan) {
             ++runs.back().count;
             continue;
         }

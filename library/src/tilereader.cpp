@@ -41,9 +41,7 @@ void TileReader::begin()
 
 std::vector<TileGrid::Key> TileReader::takeKeys()
 {
-    // Handed over without repeats and at its size (the route keeps it); the buffer stays.
-    std::sort(m_keys.begin(), m_keys.end());
-    m_keys.erase(std::unique(m_keys.begin(), m_keys.end()), m_keys.end());
+    // Handed over as read (setReads sorts them and drops repeats); the buffer stays.
     std::vector<TileGrid::Key> keys(m_keys.begin(), m_keys.end());
     m_keys.clear();
     return keys;
