@@ -614,41 +614,47 @@ void RouteNudger::place(std::vector<int>& group)
     }
     // Limits can bunch competitors on one line (two segments held at the same wall): in the
     // group's order, a segment on or beside another steps just clear of it, to the free place
-    // nearest to it, where there is one.
-    for (std::size_t r = 0; r < n; ++r) {
-        const std::size_t j = ord[r];
-        const Segment& s = items[j].s;
-        const auto clear = [&](float v) {
-            if (v < s.low || v > s.high)
-                return false;
-            for (std::size_t k = start[j]; k < start[j + 1]; ++k)
-                if (std::fabs(v - pos[near[k]]) <= BunchedGap)
+    // nearest to it, where there is one. Those that pass through step first: moving one costs
+    // its route nothing, while a turn moved off its side lengthens its route by twice the
+    // move, and in a crowded gap the nearest free place may lie far off.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t r = 0; r < n; ++r) {
+            const std::size_t j = ord[r];
+            const Segment& s = items[j].s;
+            if ((s.rank == 1) != (pass == 0))
+                continue;
+            const auto clear = [&](float v) {
+                if (v < s.low || v > s.high)
                     return false;
-            for (std::size_t k = fixedStart[j]; k < fixedStart[j + 1]; ++k)
-                if (std::fabs(v - fixedAt[k]) <= BunchedGap)
-                    return false;
-            return true;
-        };
-        if (clear(pos[j]))
-            continue;
-        float best = pos[j];
-        float bestMove = std::numeric_limits<float>::infinity();
-        // The nearest free place, the lower of two as near: the links' order (their history)
-        // must not decide.
-        const auto consider = [&](float at) {
-            for (float v : {at + ClearGap, at - ClearGap}) {
-                const float move = std::fabs(v - pos[j]);
-                if ((move < bestMove || (move == bestMove && v < best)) && clear(v)) {
-                    best = v;
-                    bestMove = move;
+                for (std::size_t k = start[j]; k < start[j + 1]; ++k)
+                    if (std::fabs(v - pos[near[k]]) <= BunchedGap)
+                        return false;
+                for (std::size_t k = fixedStart[j]; k < fixedStart[j + 1]; ++k)
+                    if (std::fabs(v - fixedAt[k]) <= BunchedGap)
+                        return false;
+                return true;
+            };
+            if (clear(pos[j]))
+                continue;
+            float best = pos[j];
+            float bestMove = std::numeric_limits<float>::infinity();
+            // The nearest free place, the lower of two as near: the links' order (their history)
+            // must not decide.
+            const auto consider = [&](float at) {
+                for (float v : {at + ClearGap, at - ClearGap}) {
+                    const float move = std::fabs(v - pos[j]);
+                    if ((move < bestMove || (move == bestMove && v < best)) && clear(v)) {
+                        best = v;
+                        bestMove = move;
+                    }
                 }
-            }
-        };
-        for (std::size_t k = start[j]; k < start[j + 1]; ++k)
-            consider(pos[near[k]]);
-        for (std::size_t k = fixedStart[j]; k < fixedStart[j + 1]; ++k)
-            consider(fixedAt[k]);
-        pos[j] = best;
+            };
+            for (std::size_t k = start[j]; k < start[j + 1]; ++k)
+                consider(pos[near[k]]);
+            for (std::size_t k = fixedStart[j]; k < fixedStart[j + 1]; ++k)
+                consider(fixedAt[k]);
+            pos[j] = best;
+        }
     }
     for (std::size_t j = 0; j < n; ++j) {
         group[j] = items[ord[j]].id;

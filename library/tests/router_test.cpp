@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace libQuend;
@@ -539,6 +540,7 @@ struct TurnBack
     const char* name;
     std::vector<Box> boxes; // source, target, then neighbours that narrow the gaps
     float mostWaste;        // length allowed beyond the ends' Manhattan distance
+    std::vector<std::pair<int, int>> passing = {}; // flows (box indices) added after it
 };
 
 void PrintTo(const TurnBack& layout, std::ostream* out)
@@ -558,6 +560,12 @@ const TurnBack TurnBacks[] = {
      100},
     // Down between the rows costs nothing: only the four turns at the ends, 10 units each.
     {"TargetOneRowDown", {{400, 100, 80, 40}, {140, 180, 80, 40}, {520, 100, 80, 40}, {20, 180, 80, 40}}, 40},
+    // Up an 11-unit gap whose far side holds the port of a passing flow, which comes down the
+    // same gap: the passing flow steps aside, the turn stays on the stub's end (5 + 5 each way).
+    {"UpAGapBesideAPassingFlow",
+     {{100, 400, 80, 40}, {100, 100, 80, 40}, {191, 200, 80, 40}, {0, 20, 80, 40}, {0, 160, 100, 220}},
+     20,
+     {{3, 2}}},
 };
 
 } // namespace
@@ -571,6 +579,11 @@ TEST_P(TurnBackRoute, TurnsCloseToTheBoxesItGoesRound)
         boxes.push_back(place(model, b));
     const Flow* flow = model.addFlow(Energy, boxes[0], boxes[1]);
     ASSERT_NE(flow, nullptr);
+    for (const auto& [from, to] : layout.passing) {
+        const Flow* other = model.addFlow(Energy, boxes[static_cast<std::size_t>(from)], boxes[static_cast<std::size_t>(to)]);
+        ASSERT_NE(other, nullptr);
+        EXPECT_TRUE(isGoodRoute(*other, boxes));
+    }
     EXPECT_TRUE(isGoodRoute(*flow, boxes));
     const Point from = flow->getPreviousPoint(), to = flow->getNextPoint();
     const float manhattan = std::fabs(to.getX() - from.getX()) + std::fabs(to.getY() - from.getY());
