@@ -17,10 +17,14 @@ namespace {
 
 // How far a paste moves from a place that is taken, or from the last paste at the same place.
 const QPointF pasteStep(20, 20);
+// Least room between a pasted function and any other: a box wedged against others closes
+// their ports, and flows then have no clear way out. One grid step, the router's clearance.
+const float pasteGap = libQuend::FunctionalModel::SnapStep;
 
-bool meetsAFunction(const FunctionalModel& model, const QRectF& box)
+bool tooNearAFunction(const FunctionalModel& model, const QRectF& box)
 {
-    const libQuend::Rect rect{float(box.x()), float(box.y()), float(box.width()), float(box.height())};
+    const libQuend::Rect rect{float(box.x()) - pasteGap, float(box.y()) - pasteGap,
+                              float(box.width()) + 2 * pasteGap, float(box.height()) + 2 * pasteGap};
     for (const libQuend::Function* function : model.getFunctionsMeeting(rect))
         if (function->getRect().overlaps(rect))
             return true;
@@ -120,10 +124,10 @@ QPointF VelmoraWindow::placeFragment(const ModelFragment& fragment, QPointF topL
     offset = QPointF(snapped.getX(), snapped.getY());
     offset.rx() = std::max(offset.x(), -bounds.left());
     offset.ry() = std::max(offset.y(), -bounds.top());
-    // Never on top of a function: down and right until every box is free.
+    // Never on top of a function nor against one: down and right until every box is clear.
     const auto taken = [&] {
         for (const QRectF& box : fragment.functionBoxes())
-            if (meetsAFunction(*m_model, box.translated(offset)))
+            if (tooNearAFunction(*m_model, box.translated(offset)))
                 return true;
         return false;
     };

@@ -267,10 +267,42 @@ private slots:
         m_c->setSelected(true);
         QTest::keyClick(m_canvas->viewport(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(m_model->functionItems().size(), 5);
-        // 20, 20 further would still cover C: twice that is clear of it.
-        QCOMPARE(toScene(m_model->functionItems().last()->getPosition()), QPointF(90, 290));
+        // 20, 20 further would still cover C, twice that would touch it: three steps clear it.
+        QCOMPARE(toScene(m_model->functionItems().last()->getPosition()), QPointF(110, 310));
         QVERIFY(m_model->functionItems().last()->isSelected());
         QVERIFY(!m_c->isSelected());
+    }
+
+    void aPasteAgainstAFunctionMovesOnUntilAGridStepClearOfIt_data()
+    {
+        QTest::addColumn<QPointF>("pointer");
+        QTest::addColumn<QPointF>("expected");
+        // A copy of A (80 x 40) with its corner under the pointer, beside B at (250, 50).
+        QTest::newRow("against its left side") << QPointF(170, 50) << QPointF(230, 110);
+        QTest::newRow("against its top") << QPointF(250, 10) << QPointF(350, 110);
+        QTest::newRow("against its bottom") << QPointF(250, 90) << QPointF(270, 110);
+        QTest::newRow("against its corner") << QPointF(330, 90) << QPointF(350, 110);
+        QTest::newRow("a grid step away") << QPointF(250, 100) << QPointF(250, 100);
+    }
+
+    void aPasteAgainstAFunctionMovesOnUntilAGridStepClearOfIt()
+    {
+        QFETCH(QPointF, pointer);
+        QFETCH(QPointF, expected);
+        m_a->setSelected(true);
+        findAction(m_window, tr("Copy"))->trigger();
+        QCursor::setPos(m_canvas->viewport()->mapToGlobal(view(pointer)));
+        findAction(m_window, tr("Paste"))->trigger();
+
+        QCOMPARE(m_model->functionItems().size(), 4);
+        Function* pasted = m_model->functionItems().last();
+        QCOMPARE(toScene(pasted->getPosition()), expected);
+        const auto boxOf = [](const Function* f) {
+            return QRectF(toScene(f->getPosition()), QSizeF(f->getWidth(), f->getHeight()));
+        };
+        const QRectF near = boxOf(pasted).adjusted(-9, -9, 9, 9);
+        for (Function* other : m_model->functionItems().mid(0, 3))
+            QVERIFY2(!near.intersects(boxOf(other)), "pasted against a function");
     }
 
     void aFragmentThatDoesNotReadPastesNothingAndSaysWhy()
