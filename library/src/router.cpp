@@ -43,15 +43,15 @@ std::vector<Point> plainRoute(Point start, Point end)
     return {start, Point(outX, sy), Point(outX, midY), Point(inX, midY), Point(inX, ey), end};
 }
 
-// The straight piece at an end: StubLength, less where a box comes near, and only SideStub
+// The straight piece at an end: `full`, less where a box comes near, and only SideStub
 // where the end's row runs along a box side from the port on (a port at a box's corner).
 // With no room at all the route crosses the box anyway, so it keeps the whole stub.
-float stubFor(float room, float beside)
+float stubFor(float room, float beside, float full)
 {
     if (room <= 0.0f)
-        return Router::StubLength;
-    if (beside >= Router::StubLength)
-        return Router::StubLength;
+        return full;
+    if (beside >= full)
+        return full;
     if (beside > 0.0f)
         return beside / 2.0f;
     return std::min(Router::SideStub, room / 2.0f);
@@ -174,8 +174,8 @@ std::vector<Point> Router::compute(Point start, Point end)
     const float gap = TileReader::SideGap;
     const float startBeside = m_reader.nearestEdge(true, start.getX(), start.getY() - gap, start.getY() + gap, +1, StubLength) - start.getX();
     const float endBeside = end.getX() - m_reader.nearestEdge(true, end.getX(), end.getY() - gap, end.getY() + gap, -1, StubLength);
-    m_startStub = stubFor(startRoom, startBeside);
-    m_endStub = stubFor(endRoom, endBeside);
+    m_startStub = stubFor(startRoom, startBeside, StubLength);
+    m_endStub = stubFor(endRoom, endBeside, EndStubLength);
     const bool walledIn = startRoom <= 0.0f || endRoom <= 0.0f;
     if (!walledIn && !m_reader.isInsideBox(start) && !m_reader.isInsideBox(end)) {
         if (search(start, end, NearMargin, false, path, result)

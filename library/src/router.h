@@ -19,7 +19,8 @@ namespace libQuend {
 ///
 /// A route leaves its start heading right and enters its end heading right (a source box's
 /// port is on its right edge, a target's on its left edge; free ends follow the same rule),
-/// with a straight piece of StubLength at both ends (less where a box stands closer). No
+/// with a straight piece of StubLength at the start and EndStubLength at the end (less where
+/// a box stands closer). No
 /// segment passes through a box or runs along its outline (or the seam where two boxes
 /// touch), its own boxes included. The path is the cheapest on a lattice of lines every
 /// Pitch units (twice that for far-apart ends; plus the ends' rows and columns, found by a
@@ -50,6 +51,10 @@ public:
     static constexpr float Pitch = 10.0f;
     static constexpr float BendCost = 40.0f;
     static constexpr float StubLength = 5.0f;
+    /// The piece into the target: a route that turns round to enter it stands as far off the
+    /// box as any segment turning round a box (RouteNudger::TurnClearance); the arrow head
+    /// still fits in it.
+    static constexpr float EndStubLength = 4.0f;
     /// Straight piece at an end whose row runs along a box side from the port on: short
     /// enough not to read as part of that side.
     static constexpr float SideStub = 1.0f;
@@ -108,9 +113,9 @@ private:
     bool search(Point start, Point end, float margin, bool soft, std::vector<Point>& path, RouteSearch::Result& result);
     std::vector<RouteNudger::Segment> measure(const std::vector<Point>& path, bool sliding);
 
-    // Straight piece kept at each end: StubLength, or less where a box stands closer.
+    // Straight piece kept at each end: StubLength (EndStubLength), or less where a box stands closer.
     float m_startStub = StubLength;
-    float m_endStub = StubLength;
+    float m_endStub = EndStubLength;
     // The path came from the hard search: its inner segments may slide.
     bool m_sliding = false;
 
