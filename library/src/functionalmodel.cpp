@@ -36,6 +36,17 @@ bool tangled(const Rect& a, const Rect& b)
     return hasCornerInside(a, b) || hasCornerInside(b, a);
 }
 
+// The rectangle around both, when it is hardly larger than the two (they overlap or nearly
+// do) and reaches every edge of them exactly in single precision.
+bool closeEnoughToJoin(const Rect& a, const Rect& b, Rect& both)
+{
+    const float left = std::min(a.left(), b.left()), top = std::min(a.top(), b.top());
+    const float right = std::max(a.right(), b.right()), bottom = std::max(a.bottom(), b.bottom());
+    both = Rect{left, top, right - left, bottom - top};
+    return both.width <= a.width + b.width && both.height <= a.height + b.height && both.right() >= right
+        && both.bottom() >= bottom;
+}
+
 } // namespace
 
 // Routing several flows in one operation: the channels they share are placed once, at the end.
@@ -566,10 +577,17 @@ void FunctionalModel::rerouteAround(Function* function, const Rect* before, cons
 {
     SettleHold hold(*this);
     std::vector<const void*> readers;
-    if (before)
-        m_router->readersOf(*before, readers);
-    if (after)
-        m_router->readersOf(*after, readers);
+    // A box moved a little covers nearly the same tiles before and after: the area around both
+    // is looked at once, so that a route that read both is met once.
+    Rect both;
+    if (before && after && closeEnoughToJoin(*before, *after, both)) {
+        m_router->readersOf(both, readers);
+    } else {
+        if (before)
+            m_router->readersOf(*before, readers);
+        if (after)
+            m_router->readersOf(*after, readers);
+    }
     std::vector<Flow*> affected;
     affected.reserve(readers.size());
     for (const void* reader : readers) {

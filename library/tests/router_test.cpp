@@ -444,6 +444,43 @@ TEST(Router, AfterEveryMoveEachRouteEqualsARouteComputedFromScratch)
     removeAndCompare({5, 9}, true);
 }
 
+// Moving boxes together routes their flows once, after the last box moved; a box moved a little
+// is looked for in one area around where it was and where it is. Every route must still be the
+// one a scene built where the boxes now stand gives.
+TEST(Router, AfterAGroupMoveEachRouteEqualsARouteComputedFromScratch)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> group;
+        float dx, dy;
+    } cases[] = {
+        {"whole scene one unit right", upTo(20), 1, 0},
+        {"two rows diagonally by a few units", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 3, -2},
+        {"a column by less than a tile down", {2, 7, 12, 17}, 0, 25},
+        {"a column far away from the routes that went round it", {2, 7, 12, 17}, 0, 600},
+    };
+    for (const auto& c : cases) {
+        const Scene scene = gridScene();
+        Model model;
+        std::vector<Function*> boxes;
+        const auto flows = build(model, scene, boxes, upTo(scene.boxes.size()), upTo(scene.flows.size()));
+        std::vector<Function*> group;
+        Scene moved = scene;
+        for (int i : c.group) {
+            group.push_back(boxes[static_cast<std::size_t>(i)]);
+            moved.boxes[static_cast<std::size_t>(i)].x += c.dx;
+            moved.boxes[static_cast<std::size_t>(i)].y += c.dy;
+        }
+        ASSERT_EQ(model.moveFunctions(group, c.dx, c.dy).size(), group.size()) << c.name;
+
+        Model fresh;
+        std::vector<Function*> freshBoxes;
+        const auto freshFlows = build(fresh, moved, freshBoxes, upTo(moved.boxes.size()), upTo(moved.flows.size()));
+        EXPECT_EQ(routesOf(flows), routesOf(freshFlows)) << c.name;
+    }
+}
+
 TEST(Router, ParallelFlowsBetweenTwoBoxesDoNotOverlap)
 {
     Model model;
