@@ -261,11 +261,10 @@ bool Flow::followLibraryPosition()
     const QPointF target = toScene(getPosition());
     if (!std::isfinite(target.x()) || !std::isfinite(target.y()))
         return false;
+    // setPos announces the change of bounds that moving the item brings.
     const bool moved = target != pos();
-    if (moved) {
-        prepareGeometryChange();
+    if (moved)
         setPos(target);
-    }
     placeText();
     return moved;
 }

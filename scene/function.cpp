@@ -154,7 +154,9 @@ bool Function::followLibraryBox()
         notePlacement();
         return false;
     }
-    prepareGeometryChange();
+    // A move alone is announced by setPos itself; only a new size needs its own notice.
+    if (m_boundingRect.width() != getWidth() || m_boundingRect.height() != getHeight())
+        prepareGeometryChange();
     setPos(libraryPosition);
     m_boundingRect = QRectF(0, 0, getWidth(), getHeight());
     notePlacement();
