@@ -90,7 +90,7 @@ std::vector<Point> Router::route(const void* route, Point start, Point end)
     m_sliding = false;
     std::vector<Point> path = compute(start, end);
     std::vector<RouteNudger::Segment> segments = measure(path, m_sliding);
-    m_grid.setReads(route, m_reader.takeKeys());
+    m_grid.setReads(route, m_reader.keys());
     m_nudger.set(route, std::move(path), std::move(segments));
     return m_nudger.path(route); // the placed path when nothing changed, else the searched one
 
@@ -146,7 +146,7 @@ void Router::watch(const void* route, const std::vector<Point>& polyline)
     for (int ty = TileGrid::tileOf(area.top()); ty <= TileGrid::tileOf(area.bottom()); ++ty)
         for (int tx = TileGrid::tileOf(area.left()); tx <= TileGrid::tileOf(area.right()); ++tx)
             keys.push_back(TileGrid::keyOf(tx, ty));
-    m_grid.setReads(route, std::move(keys));
+    m_grid.setReads(route, keys);
 }
 
 void Router::readersOf(const Rect& area, std::vector<const void*>& out)

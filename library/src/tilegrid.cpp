@@ -1,10 +1,7 @@
 #include "tilegrid.h"
 
-#include "compactappend.h"
-
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <string>
 
 namespace libQuend {
@@ -166,6 +163,56 @@ void TileGrid::dropTileIfEmpty(Key key)
         m_tiles.erase(it);
 }
 
+TileGrid::Tile* TileGrid::denseTile(Key key)
+{
+    const int cx = tileX(key) - m_denseX, cy = tileY(key) - m_denseY;
+    if (cx >= 0 && cy >= 0 && cx < m_denseWidth && cy < m_denseHeight)
+        return &m_dense[static_cast<std::size_t>(cy) * static_cast<std::size_t>(m_denseWidth) + static_cast<std::size_t>(cx)];
+    return nullptr;
+}
+
+void TileGrid::addReader(Key key, int id)
+{
+    Reader& reader = m_readers[static_cast<std::size_t>(id)];
+    Tile* tile = denseTile(key);
+    const bool sparse = !tile;
+    if (sparse)
+        tile = &m_tiles[key];
+    std::vector<ReadEntry>& list = tile->readers;
+    // A tile read twice by one computation: its entries come in one go, so the last is it.
+    if (!list.empty() && list.back().reader == id && list.back().epoch == reader.epoch)
+        return;
+    if (sparse)
+        reader.sparse.push_back(key);
+    if (list.size() == list.capacity()) {
+        list.erase(std::remove_if(list.begin(), list.end(), [this](const ReadEntry& e) { return !isLive(e); }), list.end());
+        // Grows by half, to sizes that fill the allocator's 16-byte steps after its 8-byte
+        // header: tens of thousands of such lists live at once.
+        if (list.size() == list.capacity())
+            list.reserve((list.size() + list.size() / 2 + 2) / 2 * 2 + 1);
+    }
+    list.push_back(ReadEntry{id, reader.epoch});
+}
+
+void TileGrid::dropReader(Key key, int id)
+{
+    Tile* tile = denseTile(key);
+    auto mapped = m_tiles.end();
+    if (!tile) {
+        mapped = m_tiles.find(key);
+        if (mapped == m_tiles.end())
+            return;
+        tile = &mapped->second;
+    }
+    std::vector<ReadEntry>& list = tile->readers;
+    const std::uint32_t epoch = m_readers[static_cast<std::size_t>(id)].epoch;
+    auto it = std::find_if(list.begin(), list.end(), [&](const ReadEntry& e) { return e.reader == id && e.epoch == epoch; });
+    if (it != list.end())
+        list.erase(it);
+    if (mapped != m_tiles.end() && mapped->second.boxes.empty() && mapped->second.readers.empty())
+        m_tiles.erase(mapped);
+}
+
 void TileGrid::setBox(const void* owner, const Rect& rect)
 {
     auto found = m_boxIds.find(owner);
@@ -200,96 +247,38 @@ void TileGrid::removeBox(const void* owner)
     m_boxIds.erase(found);
 }
 
-bool TileGrid::spanFits(const std::vector<Key>& sorted)
+void TileGrid::release(int id)
 {
-    if (sorted.empty())
-        return true;
-    int x0 = tileX(sorted.front()), x1 = x0, y0 = tileY(sorted.front()), y1 = y0;
-    for (Key key : sorted) {
-        x0 = std::min(x0, tileX(key)), x1 = std::max(x1, tileX(key));
-        y0 = std::min(y0, tileY(key)), y1 = std::max(y1, tileY(key));
-    }
-    return std::int64_t(x1) - x0 <= MaxRunSpan && std::int64_t(y1) - y0 <= MaxRunSpan;
+    Reader& reader = m_readers[static_cast<std::size_t>(id)];
+    if (reader.everywhere)
+        eraseValue(m_everywhere, id);
+    if (reader.asleep)
+        --m_asleepCount;
+    for (Key key : reader.sparse)
+        dropReader(key, id);
+    // Every entry of the slot in the dense tiles stops counting at once (the count comes
+    // round only after four billion registrations of one slot).
+    const std::uint32_t epoch = reader.epoch + 1;
+    reader = Reader{};
+    reader.epoch = epoch;
 }
 
-void TileGrid::keepRuns(Reader& reader, const std::vector<Key>& sorted)
+void TileGrid::setReads(const void* route, const std::vector<Key>& tiles, bool everywhere)
 {
-    reader.tiles.clear();
-    if (sorted.empty())
-        return;
-    // Key i continues the run of key i - 1: the next tile down the same column.
-    const auto extends = [&](std::size_t i) {
-        return i > 0 && sorted[i] == sorted[i - 1] + 1 && tileX(sorted[i]) == tileX(sorted[i - 1]);
-    };
-    int x0 = tileX(sorted.front()), y0 = tileY(sorted.front());
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        x0 = std::min(x0, tileX(sorted[i])), y0 = std::min(y0, tileY(sorted[i]));
-        count += extends(i) ? 0 : 1;
-    }
-    reader.originX = x0, reader.originY = y0;
-    std::vector<KeyRun> runs;
-    runs.reserve(count);
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        if (extends(i) && runs.back().count < MaxRunSpan) {
-            ++runs.back().count;
-            continue;
-        }
-        runs.push_back(KeyRun{static_cast<std::uint16_t>(tileX(sorted[i]) - x0), static_cast<std::uint16_t>(tileY(sorted[i]) - y0), 1});
-    }
-    reader.tiles = std::move(runs);
-}
-
-template <typename Visit>
-void TileGrid::forEachKey(const Reader& reader, Visit visit)
-{
-    for (const KeyRun& run : reader.tiles)
-        for (int i = 0; i < run.count; ++i)
-            visit(keyOf(reader.originX + run.dx, reader.originY + run.dy + i));
-}
-
-void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhere)
-{
-    std::sort(tiles.begin(), tiles.end());
-    tiles.erase(std::unique(tiles.begin(), tiles.end()), tiles.end());
-    everywhere = everywhere || !spanFits(tiles);
-    auto found = m_readerIds.find(route);
-    if (found != m_readerIds.end() && !everywhere && !m_readers[static_cast<std::size_t>(found->second)].everywhere) {
-        // A route computed again mostly reads the same tiles: touch only the difference.
-        const int id = found->second;
-        Reader& reader = m_readers[static_cast<std::size_t>(id)];
-        m_oldKeys.clear();
-        forEachKey(reader, [&](Key key) { m_oldKeys.push_back(key); });
-        std::vector<Key> gone, added;
-        std::set_difference(m_oldKeys.begin(), m_oldKeys.end(), tiles.begin(), tiles.end(), std::back_inserter(gone));
-        std::set_difference(tiles.begin(), tiles.end(), m_oldKeys.begin(), m_oldKeys.end(), std::back_inserter(added));
-        for (Key key : gone) {
-            if (Tile* t = findTile(key)) {
-                eraseValue(t->readers, id);
-                dropTileIfEmpty(key);
-            }
-        }
-        for (Key key : added)
-            appendCompact(tileAt(key).readers, id);
-        keepRuns(reader, tiles);
-        reader.serial = ++m_readSerial;
-        if (reader.asleep) {
-            reader.asleep = false;
-            reader.asleepFor.clear();
-            --m_asleepCount;
-        }
-        return;
-    }
-    forgetReads(route);
     int id;
-    if (m_freeReaders.empty()) {
+    auto found = m_readerIds.find(route);
+    if (found != m_readerIds.end()) {
+        id = found->second;
+        release(id);
+    } else if (m_freeReaders.empty()) {
         id = static_cast<int>(m_readers.size());
         m_readers.emplace_back();
+        m_readerIds.emplace(route, id);
     } else {
         id = m_freeReaders.back();
         m_freeReaders.pop_back();
+        m_readerIds.emplace(route, id);
     }
-    m_readerIds.emplace(route, id);
     Reader& reader = m_readers[static_cast<std::size_t>(id)];
     reader.owner = route;
     reader.serial = ++m_readSerial;
@@ -299,8 +288,7 @@ void TileGrid::setReads(const void* route, std::vector<Key> tiles, bool everywhe
         return;
     }
     for (Key key : tiles)
-        appendCompact(tileAt(key).readers, id);
-    keepRuns(reader, tiles);
+        addReader(key, id);
 }
 
 bool TileGrid::sleep(const void* route, const std::vector<Point>& polyline)
@@ -360,18 +348,7 @@ void TileGrid::forgetReads(const void* route)
     if (found == m_readerIds.end())
         return;
     const int id = found->second;
-    Reader& reader = m_readers[static_cast<std::size_t>(id)];
-    if (reader.everywhere)
-        eraseValue(m_everywhere, id);
-    if (reader.asleep)
-        --m_asleepCount;
-    forEachKey(reader, [&](Key key) {
-        if (Tile* t = findTile(key)) {
-            eraseValue(t->readers, id);
-            dropTileIfEmpty(key);
-        }
-    });
-    reader = Reader{};
+    release(id);
     m_freeReaders.push_back(id);
     m_readerIds.erase(found);
 }
@@ -395,16 +372,22 @@ void TileGrid::collectReaders(const Rect& area, std::vector<const void*>& out)
             out.push_back(m_readers[static_cast<std::size_t>(id)].owner);
     }
     forEachTile(area, [&](Key key) {
-        const Tile* t = findTile(key);
+        Tile* t = findTile(key);
         if (!t)
             return;
-        for (int id : t->readers) {
-            Reader& reader = m_readers[static_cast<std::size_t>(id)];
+        // Entries that no longer count go on the way.
+        auto kept = t->readers.begin();
+        for (const ReadEntry& entry : t->readers) {
+            Reader& reader = m_readers[static_cast<std::size_t>(entry.reader)];
+            if (reader.epoch != entry.epoch)
+                continue;
+            *kept++ = entry;
             if (reader.mark == m_mark || reader.asleep)
                 continue;
             reader.mark = m_mark;
             out.push_back(reader.owner);
         }
+        t->readers.erase(kept, t->readers.end());
     });
 }
 
@@ -437,8 +420,8 @@ void TileGrid::dump(std::ostream& out, float width, float height) const
             if (!t)
                 continue;
             char& ch = line[static_cast<std::size_t>(c)];
-            const auto awake = std::count_if(t->readers.begin(), t->readers.end(), [this](int id) {
-                return !m_readers[static_cast<std::size_t>(id)].asleep;
+            const auto awake = std::count_if(t->readers.begin(), t->readers.end(), [this](const ReadEntry& e) {
+                return isLive(e) && !m_readers[static_cast<std::size_t>(e.reader)].asleep;
             });
             if (!t->boxes.empty())
                 ch = '#';

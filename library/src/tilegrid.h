@@ -30,10 +30,18 @@ public:
     static constexpr int TileLimit = 1 << 29;
     static constexpr float TileLimitUnits = TileSize * static_cast<float>(TileLimit);
 
+    /// A route in a tile's reader list, as of one registration: entries of an older one
+    /// (the route read again, or left) no longer count and go the next time the list is
+    /// walked or grows, so dropping a route's reads touches none of its tiles.
+    struct ReadEntry
+    {
+        int reader = 0;
+        std::uint32_t epoch = 0;
+    };
     struct Tile
     {
         std::vector<int> boxes;
-        std::vector<int> readers;
+        std::vector<ReadEntry> readers;
     };
 
     static int tileOf(float v)
@@ -68,7 +76,7 @@ public:
     }
 
     /// Replaces what a route read: the tiles (any order, repeats allowed), or everything.
-    void setReads(const void* route, std::vector<Key> tiles, bool everywhere = false);
+    void setReads(const void* route, const std::vector<Key>& tiles, bool everywhere = false);
     void forgetReads(const void* route);
     /// An asleep route keeps its tiles, and the polyline they were read for, but no query
     /// finds it. False when the route reads nothing; one asleep already keeps its polyline.
@@ -100,23 +108,18 @@ private:
         const void* owner = nullptr;
         bool huge = false;
     };
-    // Tiles (originX + dx, originY + dy + i) for i below count: a route reads columns of
-    // neighbouring tiles, so its reads kept as runs near an origin take a fraction of the
-    // room of single keys. A route reading farther apart than a run can say reads everywhere.
-    struct KeyRun
-    {
-        std::uint16_t dx = 0, dy = 0, count = 0;
-    };
-    static constexpr std::int64_t MaxRunSpan = 0xFFFF;
     struct Reader
     {
         const void* owner = nullptr;
-        int originX = 0, originY = 0;
-        std::vector<KeyRun> tiles;
+        // Its entries in the tiles carry this; a new registration of the slot counts it up.
+        std::uint32_t epoch = 0;
         std::uint32_t mark = 0;
         std::uint64_t serial = 0;
         bool everywhere = false;
         bool asleep = false;
+        // Tiles outside the dense array it reads: their entries go at once, so that a map
+        // tile nobody reads any more can go too.
+        std::vector<Key> sparse;
         std::vector<Point> asleepFor;
     };
 
@@ -131,11 +134,16 @@ private:
     void placeBox(int id);
     void unplaceBox(int id);
     void dropTileIfEmpty(Key key);
-    // The sorted keys as runs from the reader's origin; false when they span too far for runs.
-    static bool spanFits(const std::vector<Key>& sorted);
-    static void keepRuns(Reader& reader, const std::vector<Key>& sorted);
-    template <typename Visit>
-    static void forEachKey(const Reader& reader, Visit visit);
+    Tile* denseTile(Key key);
+    bool isLive(const ReadEntry& entry) const
+    {
+        return m_readers[static_cast<std::size_t>(entry.reader)].epoch == entry.epoch;
+    }
+    void addReader(Key key, int id);
+    // Takes the route's entry off a tile (a map tile left empty goes).
+    void dropReader(Key key, int id);
+    // Ends the slot's registration: its entries stop counting, the slot stays its own.
+    void release(int id);
 
     // Tiles over the boxes' area live in a dense array, the rest in a map.
     std::vector<Tile> m_dense;
@@ -152,7 +160,6 @@ private:
     std::uint32_t m_mark = 0;
     std::size_t m_asleepCount = 0;
     std::uint64_t m_readSerial = 0;
-    std::vector<Key> m_oldKeys; // a route's previous reads while setReads compares them
 };
 
 } // namespace libQuend

@@ -39,14 +39,6 @@ void TileReader::begin()
     m_ww = m_wh = 0;
 }
 
-std::vector<TileGrid::Key> TileReader::takeKeys()
-{
-    // Handed over as read (setReads sorts them and drops repeats); the buffer stays.
-    std::vector<TileGrid::Key> keys(m_keys.begin(), m_keys.end());
-    m_keys.clear();
-    return keys;
-}
-
 void TileReader::setWindow(const Rect& area)
 {
     m_wx0 = TileGrid::tileOf(area.left());

@@ -20,8 +20,8 @@ public:
 
     /// Starts a new route: forgets the tiles read so far.
     void begin();
-    /// Tiles read since begin(), sorted, each once.
-    std::vector<TileGrid::Key> takeKeys();
+    /// Tiles read since begin(), in the order read, repeats possible.
+    const std::vector<TileGrid::Key>& keys() const { return m_keys; }
 
     /// Caches the tiles over the area for fast look-ups. An area of more than MaximumWindowTiles
     /// tiles (a route across a hostile, enormous box) is read tile by tile instead.

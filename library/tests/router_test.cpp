@@ -761,6 +761,32 @@ TEST(Router, OnlyRoutesNearAChangeAreComputedAgain)
     EXPECT_TRUE(isGoodRoute(*flow, {a, b, blocker}));
 }
 
+TEST(Router, AnAreaARouteLeftOrThatItsFlowLeftWithNoLongerReachesIt)
+{
+    Model model;
+    Function* a = model.addFunction(Point(40, 40));
+    Function* b = model.addFunction(Point(300, 60));
+    Function* spot = model.addFunction(Point(160, 160));
+    Flow* flow = model.addFlow(Energy, a, b);
+    // Both ends go far down: the route reads there now, not where it was.
+    ASSERT_TRUE(model.moveFunction(a, Point(40, 1600)));
+    ASSERT_TRUE(model.moveFunction(b, Point(300, 1620)));
+    auto count = model.getRouteCount();
+    ASSERT_TRUE(model.moveFunction(spot, Point(180, 100)));
+    EXPECT_EQ(model.getRouteCount(), count) << "the flow no longer reads where it was";
+
+    // Gone, its place in the router goes to a flow far from the spot.
+    model.removeFlow(flow);
+    Function* c = model.addFunction(Point(1600, 1600));
+    model.addFlow(Energy, b, c);
+    count = model.getRouteCount();
+    ASSERT_TRUE(model.moveFunction(spot, Point(160, 160)));
+    EXPECT_EQ(model.getRouteCount(), count) << "nothing reads near the spot";
+    // A box in the way of that flow does reach it.
+    ASSERT_TRUE(model.moveFunction(spot, Point(900, 1610)));
+    EXPECT_GT(model.getRouteCount(), count);
+}
+
 TEST(Router, StoredRouteKeptOnLoadingIsRoutedAgainWhenABoxLandsOnIt)
 {
     Model original;
