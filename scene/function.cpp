@@ -170,7 +170,7 @@ QString Function::getLabel() const
     const libQuend::Flow* output = getPrimaryOutputFlow();
     if (input)
         label += QString::fromStdString(input->getName()) + QLatin1Char(' ');
-    if (input && output && !getOutputFlows().empty() && !output->getName().empty()
+    if (input && output && !outputFlows().empty() && !output->getName().empty()
         && output->getName() != input->getName() && getFunctionality() == "Convert")
         label += QStringLiteral(" to ") + QString::fromStdString(output->getName());
     return label;
@@ -230,10 +230,10 @@ void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
 
 void Function::updateFlowLines(bool changed)
 {
-    for (libQuend::Flow* flow : getInputFlows())
+    for (libQuend::Flow* flow : inputFlows())
         if (Flow* item = dynamic_cast<Flow*>(flow))
             item->updateLines(changed);
-    for (libQuend::Flow* flow : getOutputFlows())
+    for (libQuend::Flow* flow : outputFlows())
         if (Flow* item = dynamic_cast<Flow*>(flow))
             item->updateLines(changed);
 }

@@ -300,10 +300,10 @@ void FunctionalModel::moveSelection(QPointF offset, QGraphicsItem* grabbed)
     std::unordered_set<libQuend::Flow*> flows = selectedFlows;
     const auto keepsShape = [](const libQuend::Flow* flow) { return flow->getManualAdjust() || flow->hasPlacedText(); };
     for (libQuend::Function* function : moved) {
-        for (libQuend::Flow* flow : function->getInputFlows())
+        for (libQuend::Flow* flow : function->inputFlows())
             if (keepsShape(flow))
                 flows.insert(flow);
-        for (libQuend::Flow* flow : function->getOutputFlows())
+        for (libQuend::Flow* flow : function->outputFlows())
             if (keepsShape(flow))
                 flows.insert(flow);
     }

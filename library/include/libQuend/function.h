@@ -49,6 +49,10 @@ public:
 
     std::list<Flow*> getInputFlows() const { return m_inputs; }
     std::list<Flow*> getOutputFlows() const { return m_outputs; }
+    /// The same lists without a copy; valid until the function's flows change, so a caller
+    /// that adds or removes flows while it walks one takes a copy instead.
+    const std::list<Flow*>& inputFlows() const { return m_inputs; }
+    const std::list<Flow*>& outputFlows() const { return m_outputs; }
 
     /// Takes the flow out of the list and, when the flow still ends (starts) here, leaves
     /// that end free at its current point. A flow not in the list is ignored.
