@@ -66,8 +66,12 @@ void mergeList(std::optional<Both>& into, std::optional<Both>& later)
 
 ChangeRecord::FunctionGeometry ChangeRecord::geometryOf(const Function& function)
 {
-    return FunctionGeometry{function.m_registered, function.m_position, function.m_width, function.m_height,
-                            function.m_inputs, function.m_outputs};
+    return FunctionGeometry{function.m_registered,
+                            function.m_position,
+                            function.m_width,
+                            function.m_height,
+                            std::vector<Flow*>(function.m_inputs.begin(), function.m_inputs.end()),
+                            std::vector<Flow*>(function.m_outputs.begin(), function.m_outputs.end())};
 }
 
 ChangeRecord::FunctionProperties ChangeRecord::propertiesOf(const Function& function)
@@ -81,8 +85,13 @@ void ChangeRecord::apply(const FunctionGeometry& geometry, Function& function)
     function.m_position = geometry.position;
     function.m_width = geometry.width;
     function.m_height = geometry.height;
-    function.m_inputs = geometry.registered ? geometry.inputs : std::list<Flow*>();
-    function.m_outputs = geometry.registered ? geometry.outputs : std::list<Flow*>();
+    if (geometry.registered) {
+        function.m_inputs.assign(geometry.inputs.begin(), geometry.inputs.end());
+        function.m_outputs.assign(geometry.outputs.begin(), geometry.outputs.end());
+    } else {
+        function.m_inputs.clear();
+        function.m_outputs.clear();
+    }
 }
 
 void ChangeRecord::apply(const FunctionProperties& properties, Function& function)

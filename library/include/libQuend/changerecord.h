@@ -51,8 +51,9 @@ private:
         Point position;
         float width = 0;
         float height = 0;
-        std::list<Flow*> inputs;
-        std::list<Flow*> outputs;
+        // Flat copies of the function's lists: a record of a large move holds thousands.
+        std::vector<Flow*> inputs;
+        std::vector<Flow*> outputs;
         bool operator==(const FunctionGeometry& o) const
         {
             return registered == o.registered && position == o.position && width == o.width && height == o.height
