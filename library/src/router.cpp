@@ -105,7 +105,7 @@ void Router::forget(const void* route)
 void Router::sleep(const void* route, const std::vector<Point>& polyline)
 {
     m_nudger.remove(route);
-    if (m_grid.asleepCount() >= MaxAsleep)
+    if (m_grid.asleepCount() >= std::max(MaxAsleep, m_grid.mostAwake()))
         m_grid.forgetAsleep();
     m_grid.sleep(route, polyline);
 }

@@ -86,8 +86,8 @@ public:
     /// area its own search would cover around the polyline.
     void watch(const void* route, const std::vector<Point>& polyline);
     /// A route whose flow leaves the model but may come back (undo): what it read stays, hidden
-    /// from readersOf, together with the polyline it read for. Drops it like forget when too
-    /// many routes sleep already.
+    /// from readersOf, together with the polyline it read for. When too many routes sleep
+    /// already (see MaxAsleep), they are all dropped like forget.
     void sleep(const void* route, const std::vector<Point>& polyline);
     /// The flow is back with this polyline: the route is awake again at no cost when it sleeps
     /// with the same polyline, else watched anew.
@@ -100,7 +100,9 @@ public:
     /// ends, by then without the routes removed in the meantime.
     void deferReaders(const Rect& area) { m_deferredAreas.push_back(area); }
     std::vector<Rect> takeDeferredAreas() { return std::exchange(m_deferredAreas, {}); }
-    /// Most routes kept asleep; each holds its tiles, so their number is bounded.
+    /// Routes kept asleep, each holding its tiles: this many at least, else as many as were
+    /// ever awake at once, so that what they hold stays within what the routes once took and
+    /// a whole large model deleted still comes back by undo at no cost.
     static constexpr std::size_t MaxAsleep = 20000;
     /// Appends every route that read a tile under the area; each once.
     void readersOf(const Rect& area, std::vector<const void*>& out);

@@ -283,6 +283,7 @@ void TileGrid::setReads(const void* route, const std::vector<Key>& tiles, bool e
     reader.owner = route;
     reader.serial = ++m_readSerial;
     reader.everywhere = everywhere;
+    m_mostAwake = std::max(m_mostAwake, m_readerIds.size() - m_asleepCount);
     if (everywhere) {
         m_everywhere.push_back(id);
         return;
@@ -316,6 +317,7 @@ bool TileGrid::wake(const void* route, const std::vector<Point>& polyline)
     reader.asleep = false;
     reader.asleepFor.clear();
     --m_asleepCount;
+    m_mostAwake = std::max(m_mostAwake, m_readerIds.size() - m_asleepCount);
     return true;
 }
 

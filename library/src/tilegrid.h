@@ -91,6 +91,8 @@ public:
     std::uint64_t readSerialOf(const void* route) const;
     std::size_t readerCount() const { return m_readerIds.size(); }
     std::size_t asleepCount() const { return m_asleepCount; }
+    /// Most routes that were awake at once so far.
+    std::size_t mostAwake() const { return m_mostAwake; }
 
     /// Every route that read a tile touching the area (all routes for an area beyond the
     /// tiles' reach); each once, appended to out.
@@ -159,6 +161,7 @@ private:
     std::vector<int> m_everywhere;
     std::uint32_t m_mark = 0;
     std::size_t m_asleepCount = 0;
+    std::size_t m_mostAwake = 0;
     std::uint64_t m_readSerial = 0;
 };
 
