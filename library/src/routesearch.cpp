@@ -122,7 +122,12 @@ void RouteSearch::prepare(std::size_t states)
     m_heap.clear();
 }
 
-// Fewest bends still needed to arrive at the end heading right, from a node heading dir.
+// Fewest bends still needed to arrive at the end heading right, from a node heading dir, at
+// their cost, plus the distance. Greed weighs the distance only where the route must come back
+// (its end behind its start): weighing the bends as well makes every turn taken early look
+// cheaper, so such a route would come back at the first chance, however far round the far end
+// that takes it. Elsewhere every way that heads on is as long, and turning early keeps the
+// routes of one box together.
 float RouteSearch::heuristic(int xi, int yi, int dir) const
 {
     const float dx = m_endX - m_x[static_cast<std::size_t>(xi)];
@@ -142,7 +147,8 @@ float RouteSearch::heuristic(int xi, int yi, int dir) const
         bends = dy <= 0.0f && dx > 0.0f ? 1 : 3;
         break;
     }
-    return m_params.greed * (std::fabs(dx) + std::fabs(dy) + m_params.bendCost * static_cast<float>(bends));
+    const float turns = m_params.bendCost * static_cast<float>(bends);
+    return m_params.greed * (std::fabs(dx) + std::fabs(dy)) + (m_comesBack ? turns : m_params.greed * turns);
 }
 
 // Cost of the step from a node in a direction beyond its length: -1 when impossible. A step
@@ -170,6 +176,7 @@ RouteSearch::Result RouteSearch::run(Point start, Point end, const Rect& region,
     m_params = params;
     m_endX = end.getX();
     m_endY = end.getY();
+    m_comesBack = end.getX() < start.getX();
     // The first and last columns where the ends may turn let a route through a gap that
     // holds no lattice column beyond the stub.
     m_x = lines(region.left(), region.right(), params.pitch,

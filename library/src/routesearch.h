@@ -30,8 +30,9 @@ public:
         bool soft = false;
         float insidePenalty = 100.0f;
         std::uint32_t maxExpansions = 400000;
-        /// Weight of the remaining-cost estimate: above 1 the search goes greedily toward
-        /// the end and looks at far fewer nodes, for slightly costlier paths.
+        /// Weight of the remaining-cost estimate (of its distance only, for a route that must
+        /// come back): above 1 the search goes greedily toward the end and looks at far fewer
+        /// nodes, for slightly costlier paths.
         float greed = 1.2f;
     };
 
@@ -66,6 +67,7 @@ private:
     std::vector<float> m_y;
     int m_nx = 0, m_ny = 0;
     float m_endX = 0.0f, m_endY = 0.0f;
+    bool m_comesBack = false; // the end lies behind the start
     int m_startXi = 0, m_startYi = 0, m_endXi = 0, m_endYi = 0;
     int m_startStubEnd = 0; // first column index at which the start may bend
     int m_endStubBegin = 0; // first column index from which the end may not be turned into

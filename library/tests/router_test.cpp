@@ -630,6 +630,29 @@ TEST_P(TurnBackRoute, TurnsCloseToTheBoxesItGoesRound)
 INSTANTIATE_TEST_SUITE_P(Router, TurnBackRoute, ::testing::ValuesIn(TurnBacks),
                          [](const ::testing::TestParamInfo<TurnBack>& info) { return std::string(info.param.name); });
 
+// A flow back to a box far down and to the left across a grid of boxes, where the boxes above
+// the target stand out a little to its left: the way down beside the source, where nothing
+// stands out, is shorter than coming back at once and going down round those boxes.
+TEST(Router, RouteThatComesBackTurnsWhereTheWayRoundIsShortest)
+{
+    Model model;
+    std::vector<Function*> boxes;
+    constexpr int Columns = 7, Rows = 6;
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Columns; ++c) {
+            const float standOut = c == 0 && r > 0 && r + 1 < Rows ? 8.0f : 0.0f;
+            const float x = 100.0f + 120.0f * static_cast<float>(c) - standOut, y = 40.0f + 80.0f * static_cast<float>(r);
+            boxes.push_back(place(model, Box{x, y, 80, 40}));
+        }
+    const Flow* flow = model.addFlow(Energy, boxes[Columns - 1], boxes[(Rows - 1) * Columns]);
+    ASSERT_NE(flow, nullptr);
+    EXPECT_TRUE(isGoodRoute(*flow, boxes));
+    const Point from = flow->getPreviousPoint(), to = flow->getNextPoint();
+    const float manhattan = std::fabs(to.getX() - from.getX()) + std::fabs(to.getY() - from.getY());
+    // Only the four turns at the ends: out and back past each end's straight piece.
+    EXPECT_LE(lengthOf(flow->getPoints()), manhattan + 20.0f);
+}
+
 namespace {
 
 // Longest stretch that segments of two routes share while lying on one line or within a
