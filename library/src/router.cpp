@@ -13,6 +13,11 @@ constexpr float Reach = 60.0f;
 constexpr float MinClearance = 2.0f;
 // Least length an inner segment keeps while its neighbours slide.
 constexpr float MinPiece = 4.0f;
+// Greed of the search for a route whose end lies behind its start. Its every way is longer than
+// the ends' distance, and most by a few units only, so that a greedy search settles on one
+// well short of the shortest; searched nearly exactly, it is shorter and the search no slower,
+// as it comes to the end by fewer detours.
+constexpr float ComeBackGreed = 1.05f;
 // Coordinates beyond this are not searched.
 constexpr float FarthestCoordinate = 1.0e7f;
 
@@ -203,6 +208,8 @@ bool Router::search(Point start, Point end, float margin, bool soft, std::vector
     params.pitch = region.width + region.height > WideRegion ? 2 * Pitch : Pitch;
     params.bendCost = BendCost;
     params.soft = soft;
+    if (end.getX() < start.getX())
+        params.greed = ComeBackGreed;
     params.startStub = m_startStub;
     params.endStub = m_endStub;
     while ((static_cast<std::int64_t>(region.width / params.pitch) + 3) * (static_cast<std::int64_t>(region.height / params.pitch) + 3)
