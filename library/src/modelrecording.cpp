@@ -17,12 +17,12 @@ namespace {
 template <typename Map, typename Order, typename Element>
 typename Map::mapped_type* entryFor(Map& entries, Order& order, Element* element, bool& added)
 {
-    auto found = entries.find(element);
-    added = found == entries.end();
-    if (!added)
-        return &found->second;
-    order.push_back(element);
-    return &entries[element];
+    // One look-up whether the element is new or not.
+    auto [entry, inserted] = entries.try_emplace(element);
+    added = inserted;
+    if (added)
+        order.push_back(element);
+    return &entry->second;
 }
 
 template <typename T>
