@@ -32,6 +32,20 @@ float signOf(float v)
     return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
 }
 
+float pathLength(const std::vector<Point>& path)
+{
+    float length = 0.0f;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        length += std::fabs(path[i].getX() - path[i - 1].getX()) + std::fabs(path[i].getY() - path[i - 1].getY());
+    return length;
+}
+
+// What the search weighs: length and bends.
+float searchCost(const std::vector<Point>& path)
+{
+    return pathLength(path) + Router::BendCost * static_cast<float>(path.size());
+}
+
 // Three segments when the end lies ahead, five when the route has to come back round.
 std::vector<Point> plainRoute(Point start, Point end)
 {
@@ -183,8 +197,23 @@ std::vector<Point> Router::compute(Point start, Point end)
     m_endStub = stubFor(endRoom, endBeside, EndStubLength);
     const bool walledIn = startRoom <= 0.0f || endRoom <= 0.0f;
     if (!walledIn && !m_reader.isInsideBox(start) && !m_reader.isInsideBox(end)) {
-        if (search(start, end, NearMargin, false, path, result)
-            || (result == RouteSearch::Result::NoPath && search(start, end, FarMargin, false, path, result))) {
+        float margin = NearMargin;
+        bool found = search(start, end, margin, false, path, result);
+        if (!found && result == RouteSearch::Result::NoPath) {
+            margin = FarMargin;
+            found = search(start, end, margin, false, path, result);
+        }
+        if (found) {
+            // The greedy search settles early on the way out of its start; where that led it far
+            // round, the way that is good near the end may be cheaper. Not on a lattice coarsened
+            // for an enormous region, where a second search would read a vast area for little.
+            const float manhattan = std::fabs(end.getX() - start.getX()) + std::fabs(end.getY() - start.getY());
+            std::vector<Point> backward;
+            RouteSearch::Result backwardResult;
+            if (pathLength(path) - manhattan > SecondLook && m_searchedPitch <= 2 * Pitch
+                && search(start, end, margin, false, backward, backwardResult, true)
+                && searchCost(backward) < searchCost(path))
+                path = std::move(backward);
             m_sliding = true;
             return path;
         }
@@ -196,7 +225,7 @@ std::vector<Point> Router::compute(Point start, Point end)
 }
 
 bool Router::search(Point start, Point end, float margin, bool soft, std::vector<Point>& path,
-                    RouteSearch::Result& result)
+                    RouteSearch::Result& result, bool backward)
 {
     const float x0 = std::min(start.getX(), end.getX()) - margin;
     const float y0 = std::min(start.getY(), end.getY()) - margin;
@@ -212,9 +241,11 @@ bool Router::search(Point start, Point end, float margin, bool soft, std::vector
         params.greed = ComeBackGreed;
     params.startStub = m_startStub;
     params.endStub = m_endStub;
+    params.backward = backward;
     while ((static_cast<std::int64_t>(region.width / params.pitch) + 3) * (static_cast<std::int64_t>(region.height / params.pitch) + 3)
            > RouteSearch::MaxNodes)
         params.pitch *= 2.0f;
+    m_searchedPitch = params.pitch;
     result = m_search.run(start, end, region, params, m_reader, path);
     return result == RouteSearch::Result::Found;
 }

@@ -24,7 +24,8 @@ namespace libQuend {
 /// segment passes through a box or runs along its outline (or the seam where two boxes
 /// touch), its own boxes included. The path is the cheapest on a lattice of lines every
 /// Pitch units (twice that for far-apart ends; plus the ends' rows and columns, found by a
-/// slightly greedy search), where a bend costs BendCost units of length.
+/// slightly greedy search, run again from the end where its path comes out far round), where
+/// a bend costs BendCost units of length.
 ///
 /// Two stages. The searched path of a route is a function of its two end points and the
 /// boxes only, never of other routes or of the order anything was added. Its inner
@@ -65,6 +66,10 @@ public:
     static constexpr float FarMargin = 800.0f;
     /// A search region whose width plus height exceeds this uses a lattice of twice Pitch.
     static constexpr float WideRegion = 1200.0f;
+    /// A searched path longer than its ends' Manhattan distance by more than this is searched
+    /// again from its end back to its start, and the cheaper of the two kept (where its lattice
+    /// is no coarser than twice Pitch).
+    static constexpr float SecondLook = 45.0f;
 
     Router();
 
@@ -112,7 +117,8 @@ public:
 
 private:
     std::vector<Point> compute(Point start, Point end);
-    bool search(Point start, Point end, float margin, bool soft, std::vector<Point>& path, RouteSearch::Result& result);
+    bool search(Point start, Point end, float margin, bool soft, std::vector<Point>& path, RouteSearch::Result& result,
+                bool backward = false);
     std::vector<RouteNudger::Segment> measure(const std::vector<Point>& path, bool sliding);
 
     // Straight piece kept at each end: StubLength (EndStubLength), or less where a box stands closer.
@@ -120,6 +126,8 @@ private:
     float m_endStub = EndStubLength;
     // The path came from the hard search: its inner segments may slide.
     bool m_sliding = false;
+    // Lattice pitch of the last search.
+    float m_searchedPitch = Pitch;
 
     TileGrid m_grid;
     TileReader m_reader;

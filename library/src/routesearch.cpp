@@ -161,7 +161,8 @@ float RouteSearch::edge(int xi, int yi, int dir, TileReader& reader)
         return m_edge[s];
     const float x0 = m_x[static_cast<std::size_t>(xi)], y0 = m_y[static_cast<std::size_t>(yi)];
     const float x1 = m_x[static_cast<std::size_t>(xi + StepX[dir])], y1 = m_y[static_cast<std::size_t>(yi + StepY[dir])];
-    const float inside = reader.insideLength(x0, y0, x1, y1, !m_params.soft);
+    const float inside = m_mirrored ? reader.insideLength(-x0, y0, -x1, y1, !m_params.soft)
+                                    : reader.insideLength(x0, y0, x1, y1, !m_params.soft);
     float cost = 0.0f;
     if (inside > 0.0f)
         cost = m_params.soft ? inside * m_params.insidePenalty : -1.0f;
@@ -173,6 +174,20 @@ float RouteSearch::edge(int xi, int yi, int dir, TileReader& reader)
 RouteSearch::Result RouteSearch::run(Point start, Point end, const Rect& region, const Params& params,
                                      TileReader& reader, std::vector<Point>& corners)
 {
+    if (params.backward) {
+        // Mirrored, the end leaves heading right and the start is entered heading right.
+        Params mirrored = params;
+        mirrored.backward = false;
+        std::swap(mirrored.startStub, mirrored.endStub);
+        m_mirrored = true;
+        const Result result = run(Point(-end.getX(), end.getY()), Point(-start.getX(), start.getY()),
+                                  Rect{-region.right(), region.top(), region.width, region.height}, mirrored, reader, corners);
+        m_mirrored = false;
+        std::reverse(corners.begin(), corners.end());
+        for (Point& corner : corners)
+            corner.setX(-corner.getX());
+        return result;
+    }
     m_params = params;
     m_endX = end.getX();
     m_endY = end.getY();
@@ -193,8 +208,9 @@ RouteSearch::Result RouteSearch::run(Point start, Point end, const Rect& region,
     m_endYi = indexOf(m_y, end.getY());
     m_startStubEnd = indexOf(m_x, start.getX() + params.startStub);
     m_endStubBegin = static_cast<int>(std::upper_bound(m_x.begin(), m_x.end(), end.getX() - params.endStub) - m_x.begin());
-    reader.setWindow(Rect{region.left() - params.pitch, region.top() - params.pitch,
-                          region.width + 2 * params.pitch, region.height + 2 * params.pitch});
+    const float windowLeft = m_mirrored ? -region.right() : region.left();
+    reader.setWindow(Rect{windowLeft - params.pitch, region.top() - params.pitch, region.width + 2 * params.pitch,
+                          region.height + 2 * params.pitch});
 
     const std::size_t nodes = static_cast<std::size_t>(m_nx) * static_cast<std::size_t>(m_ny);
     prepare(nodes * 4);

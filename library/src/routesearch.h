@@ -34,6 +34,10 @@ public:
         /// come back): above 1 the search goes greedily toward the end and looks at far fewer
         /// nodes, for slightly costlier paths.
         float greed = 1.2f;
+        /// Searched from the end back to the start, on the same lattice at the same costs: where
+        /// ways cost nearly the same, the greed then favours one that is good near the end
+        /// rather than near the start.
+        bool backward = false;
     };
 
     enum class Result { Found, NoPath, GaveUp };
@@ -66,6 +70,8 @@ private:
     std::vector<float> m_x;
     std::vector<float> m_y;
     int m_nx = 0, m_ny = 0;
+    // A backward search runs forward on the mirror image: x is negated, the boxes are read unmirrored.
+    bool m_mirrored = false;
     float m_endX = 0.0f, m_endY = 0.0f;
     bool m_comesBack = false; // the end lies behind the start
     int m_startXi = 0, m_startYi = 0, m_endXi = 0, m_endYi = 0;

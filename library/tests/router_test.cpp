@@ -653,6 +653,30 @@ TEST(Router, RouteThatComesBackTurnsWhereTheWayRoundIsShortest)
     EXPECT_LE(lengthOf(flow->getPoints()), manhattan + 20.0f);
 }
 
+// A flow back to a box three columns left and four rows down in a grid of boxes set a little
+// out of line. Come back at once, it runs down the margin left of the target's column, which
+// stands out, and turns well clear of it; the short way goes down beside its source and comes
+// along the gap just above the target, turning a few units before it.
+TEST(Router, RouteThatComesBackArrivesByTheGapBesideItsTarget)
+{
+    Model model;
+    std::vector<Function*> boxes;
+    constexpr int Columns = 4, Rows = 6;
+    for (int i = 0; i < Columns * Rows; ++i) {
+        const int r = i / Columns, c = i % Columns;
+        const float x = 100.0f + 120.0f * static_cast<float>(c) + static_cast<float>((16 * i) % 17 - 8);
+        const float y = 40.0f + 80.0f * static_cast<float>(r) + static_cast<float>(i % 13 - 6);
+        boxes.push_back(place(model, Box{x, y, 80, 40}));
+    }
+    const Flow* flow = model.addFlow(Energy, boxes[Columns + 3], boxes[5 * Columns]);
+    ASSERT_NE(flow, nullptr);
+    EXPECT_TRUE(isGoodRoute(*flow, boxes));
+    const Point from = flow->getPreviousPoint(), to = flow->getNextPoint();
+    const float manhattan = std::fabs(to.getX() - from.getX()) + std::fabs(to.getY() - from.getY());
+    // Out past the source's straight piece and back, and a turn just before the target: 26.
+    EXPECT_LE(lengthOf(flow->getPoints()), manhattan + 30.0f);
+}
+
 namespace {
 
 // Longest stretch that segments of two routes share while lying on one line or within a
