@@ -349,7 +349,7 @@ void FunctionalModel::removeSelectedItems()
     ordered.reserve(selection.size());
     const auto takeInOrder = [&](auto* element) {
         auto* item = dynamic_cast<QGraphicsItem*>(element);
-        if (item && item->isSelected() && selected.contains(item))
+        if (item && selected.contains(item))
             ordered.append(item);
     };
     if (std::size_t(selection.size()) >= InListOrderFrom) {
