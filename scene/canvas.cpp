@@ -200,6 +200,8 @@ void Canvas::paintEvent(QPaintEvent* event)
 {
     auto* model = qobject_cast<FunctionalModel*>(scene());
     if (!model || LevelOfDetail::showsText(zoom(), viewport()->font())) {
+        if (m_overviewWatch)
+            stopFollowingForOverview();
         QGraphicsView::paintEvent(event);
         return;
     }
@@ -236,8 +238,24 @@ void Canvas::followForOverview(FunctionalModel* model)
     connect(model, &QGraphicsScene::changed, watch, invalidate);
     connect(model, &QGraphicsScene::selectionChanged, watch, invalidate);
     connect(model, &FunctionalModel::contentChanged, watch, invalidate);
+    // The items are not drawn one by one here, so the view cannot tell where each was painted:
+    // it repaints the areas the scene reports changed (Qt connects the two too; this holds once
+    // stopFollowingForOverview has taken that away).
+    connect(model, SIGNAL(changed(QList<QRectF>)), this, SLOT(updateScene(QList<QRectF>)), Qt::UniqueConnection);
     m_overviewScene = model;
     m_overview.invalidate();
+}
+
+void Canvas::stopFollowingForOverview()
+{
+    // While anything listens to the scene's changed signal, Qt collects the area of every changed
+    // item for it and repaints through it: close up, the view repaints each item where it drew
+    // it, which costs a move of thousands of items far less. Far out again, the overview follows
+    // the scene anew and gathers it again.
+    if (m_overviewScene)
+        disconnect(m_overviewScene, SIGNAL(changed(QList<QRectF>)), this, SLOT(updateScene(QList<QRectF>)));
+    m_overviewWatch.reset();
+    m_overviewScene = nullptr;
 }
 
 void Canvas::resizeEvent(QResizeEvent* event)

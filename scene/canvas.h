@@ -77,8 +77,9 @@ private:
     // Creates the element a payload word names; false when the word is none of them.
     bool createFromPayload(const QString& word, const QPointF& scenePos);
     bool pinch(QNativeGestureEvent* event);
-    // Invalidates the overview whenever the model shown changes.
+    // Invalidates the overview whenever the model shown changes, until the next paint close up.
     void followForOverview(FunctionalModel* model);
+    void stopFollowingForOverview();
 
     bool m_ctrlHeld = false;
     // What a paint too far out for text draws, kept until the scene it was gathered from changes.

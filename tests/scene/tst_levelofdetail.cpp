@@ -143,6 +143,52 @@ private slots:
         QVERIFY(shownAt(canvas, b->sceneBoundingRect().topLeft()) != white);
     }
 
+    // Far out, close up and far out again: the overview shows what changed while the canvas
+    // showed the model close up, and repaints later changes where they happen.
+    void farOutAgainTheCanvasShowsWhatChangedCloseUp()
+    {
+        scenetest::RecordingWindow window;
+        FunctionalModel* model = window.model;
+        Canvas* canvas = window.canvas;
+        model->showGrid(false);
+        Function* a = model->addFunction(libQuend::Point(0, 0));
+        QVERIFY(a);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        model->resize(QSizeF(3000, 1500));
+        const auto farOut = [&] {
+            canvas->setZoom(0.1);
+            canvas->centerOn(QPointF(1000, 500));
+            QVERIFY(!LevelOfDetail::showsText(canvas->zoom(), canvas->viewport()->font()));
+        };
+        farOut();
+        const QPointF cornerBefore = a->sceneBoundingRect().topLeft();
+        const QColor white(255, 255, 255);
+        QVERIFY(shownAt(canvas, cornerBefore) != white);
+
+        canvas->setZoom(1);
+        canvas->centerOn(cornerBefore);
+        canvas->viewport()->grab();
+        QVERIFY(model->moveFunction(a, libQuend::Point(2000, 1000)));
+        a->sync();
+        canvas->viewport()->grab();
+
+        farOut();
+        QCOMPARE(shownAt(canvas, cornerBefore), white);
+        QVERIFY(shownAt(canvas, a->sceneBoundingRect().topLeft()) != white);
+
+        // Far out again, a later change is repainted where it happens.
+        RepaintRecorder recorder;
+        canvas->viewport()->installEventFilter(&recorder);
+        model->update();
+        QTRY_VERIFY(!recorder.painted.isEmpty());
+        recorder.painted = QRegion();
+        QVERIFY(model->moveFunction(a, libQuend::Point(2400, 1200)));
+        a->sync();
+        const QRect moved = canvas->mapFromScene(a->sceneBoundingRect()).boundingRect();
+        QTRY_VERIFY(recorder.painted.contains(moved));
+    }
+
     // Regression: every painted flow built a text document for a description it never showed.
     void aHiddenDescriptionBuildsNoTextDocument()
     {
