@@ -46,7 +46,9 @@ FunctionalModel::FunctionalModel(Canvas* canvas, libQuend::GuiInterface* gui)
     , m_labelPlacer(std::make_unique<FlowLabelPlacer>(this))
 {
     setBspTreeDepth(ItemIndexDepth);
-    connect(this, &QGraphicsScene::changed, m_layout, &ModelLayout::updateLayout);
+    // The layout is not connected to the scene's changed signal: it does nothing with it yet,
+    // and while anything listens to that signal Qt collects the area of every changed item for
+    // it and repaints the views through it, which a move of the whole model pays item by item.
     connect(this, &QGraphicsScene::selectionChanged, this, [this] {
         m_selectionKnown = false;
         m_selection.clear();

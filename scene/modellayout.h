@@ -6,7 +6,8 @@
 
 class FunctionalModel;
 
-/// Listens to the scene's changes; a place for automatic layout, which does nothing yet.
+/// A place for automatic layout, which does nothing yet; updateLayout takes the scene's changed
+/// areas once something is connected to it.
 class ModelLayout : public QObject
 {
     Q_OBJECT
