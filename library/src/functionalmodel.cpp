@@ -156,6 +156,7 @@ std::vector<Function*> FunctionalModel::moveFunctions(const std::vector<Function
     std::vector<Function*> group;
     std::unordered_set<const Function*> members;
     group.reserve(functions.size());
+    members.reserve(functions.size());
     for (Function* function : functions)
         if (function && function->m_registered && members.insert(function).second)
             group.push_back(function);

@@ -66,6 +66,16 @@ void SpatialIndex::remove(Function* function)
 
 void SpatialIndex::update(Function* function, const Rect& rect)
 {
+    // A box moved within the cells it covers (most moves of a few units) only changes its rect.
+    const auto it = m_rects.find(function);
+    if (it != m_rects.end()) {
+        const Rect& was = it->second;
+        if (cellOf(was.left()) == cellOf(rect.left()) && cellOf(was.right()) == cellOf(rect.right())
+            && cellOf(was.top()) == cellOf(rect.top()) && cellOf(was.bottom()) == cellOf(rect.bottom())) {
+            it->second = rect;
+            return;
+        }
+    }
     remove(function);
     insert(function, rect);
 }

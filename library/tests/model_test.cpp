@@ -245,6 +245,11 @@ TEST(Model, FunctionsMeetingAnAreaComeInListOrderWithEdgesCounted)
     model.moveFunction(far, Point(400, 400));
     EXPECT_EQ(model.getFunctionsMeeting(Rect{1990, 1990, 30, 30}), List{}) << "the index follows a move";
     EXPECT_EQ(model.getFunctionsMeeting(Rect{410, 410, 1, 1}), (List{far}));
+    model.moveFunction(far, Point(405, 400));
+    EXPECT_EQ(model.getFunctionsMeeting(Rect{484, 410, 1, 1}), (List{far})) << "a move within the index's cells";
+    model.moveFunction(far, Point(1000, 400));
+    EXPECT_EQ(model.getFunctionsMeeting(Rect{400, 400, 100, 50}), List{});
+    EXPECT_EQ(model.getFunctionsMeeting(Rect{1010, 410, 1, 1}), (List{far}));
 }
 
 TEST(Model, GetFunctionCountsEdgesAsInside)
