@@ -18,6 +18,11 @@ constexpr float MinPiece = 4.0f;
 // well short of the shortest; searched nearly exactly, it is shorter and the search no slower,
 // as it comes to the end by fewer detours.
 constexpr float ComeBackGreed = 1.05f;
+// Greed for ends that lie ahead: near ones are searched exactly (their lattice is small and
+// fine, and the way over a box against the way under it may differ by a unit); far-apart ones
+// on a coarse lattice, where an exact search would look at too many nodes.
+constexpr float NearGreed = 1.0f;
+constexpr float FarGreed = 1.12f;
 // Coordinates beyond this are not searched.
 constexpr float FarthestCoordinate = 1.0e7f;
 
@@ -234,11 +239,11 @@ bool Router::search(Point start, Point end, float margin, bool soft, std::vector
     RouteSearch::Params params;
     // Far-apart ends get a coarser lattice: the search stays cheap and bounded, and the
     // segments are placed in their channels afterwards anyway.
-    params.pitch = region.width + region.height > WideRegion ? 2 * Pitch : Pitch;
+    const bool wide = region.width + region.height > WideRegion;
+    params.pitch = wide ? 2 * Pitch : Pitch;
     params.bendCost = BendCost;
     params.soft = soft;
-    if (end.getX() < start.getX())
-        params.greed = ComeBackGreed;
+    params.greed = end.getX() < start.getX() ? ComeBackGreed : (wide ? FarGreed : NearGreed);
     params.startStub = m_startStub;
     params.endStub = m_endStub;
     params.backward = backward;

@@ -24,8 +24,8 @@ namespace libQuend {
 /// segment passes through a box or runs along its outline (or the seam where two boxes
 /// touch), its own boxes included. The path is the cheapest on a lattice of lines every
 /// Pitch units (twice that for far-apart ends; plus the ends' rows and columns, found by a
-/// slightly greedy search, run again from the end where its path comes out far round), where
-/// a bend costs BendCost units of length.
+/// search that is exact for near ends and slightly greedy for far-apart ones, run again from
+/// the end where its path comes out far round), where a bend costs BendCost units of length.
 ///
 /// Two stages. The searched path of a route is a function of its two end points and the
 /// boxes only, never of other routes or of the order anything was added. Its inner
