@@ -279,12 +279,15 @@ void FunctionalModel::fitLabelsTouchedBy(const libQuend::ChangeRecord& record)
     // The functions the edit touched and those at the ends of the flows it touched, in the order
     // the edit reached them (so the same edit grows the same boxes in the same order), copied
     // first because growing notes more elements in the record.
-    std::vector<libQuend::Function*> functions(record.functions());
+    std::vector<libQuend::Function*> functions;
+    functions.reserve(record.functions().size() + 2 * record.flows().size());
+    functions.assign(record.functions().cbegin(), record.functions().cend());
     for (libQuend::Flow* flow : record.flows()) {
         functions.push_back(flow->getPreviousFunction());
         functions.push_back(flow->getNextFunction());
     }
     std::unordered_set<libQuend::Function*> fitted;
+    fitted.reserve(functions.size());
     for (libQuend::Function* element : functions) {
         // A removed function has no label to fit; a deletion brings thousands.
         if (element && element->isRegistered() && fitted.insert(element).second)
