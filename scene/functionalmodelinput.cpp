@@ -353,16 +353,25 @@ void FunctionalModel::removeSelectedItems()
             ordered.append(item);
     };
     if (std::size_t(selection.size()) >= InListOrderFrom) {
+        // Each list only while some of the selection is still to be found in it: 1,000 selected
+        // functions need no pass over the flows.
+        const auto found = [&] { return ordered.size() == selection.size(); };
         for (libQuend::Function* element : m_functions)
             takeInOrder(element);
-        for (libQuend::Flow* element : m_flows)
-            takeInOrder(element);
-        for (libQuend::TextBox* element : m_textBoxes)
-            takeInOrder(element);
-        const QSet<QGraphicsItem*> listed(ordered.cbegin(), ordered.cend());
-        for (QGraphicsItem* item : selection)
-            if (!listed.contains(item))
-                ordered.append(item);
+        if (!found()) {
+            for (libQuend::Flow* element : m_flows)
+                takeInOrder(element);
+        }
+        if (!found()) {
+            for (libQuend::TextBox* element : m_textBoxes)
+                takeInOrder(element);
+        }
+        if (!found()) {
+            const QSet<QGraphicsItem*> listed(ordered.cbegin(), ordered.cend());
+            for (QGraphicsItem* item : selection)
+                if (!listed.contains(item))
+                    ordered.append(item);
+        }
     } else {
         ordered = selection;
     }
