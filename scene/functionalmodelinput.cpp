@@ -393,10 +393,17 @@ void FunctionalModel::removeSelectedItems()
     beginBatch();
     // A flow that goes too needs no free end where its function was.
     m_leavingItems = &selected;
+    // A large deletion repaints the views whole, as Qt does for a removal while anything
+    // listens to the scene's changes: marking thousands of areas one by one costs more than
+    // painting what the views show once.
+    const bool many = targets.size() >= InListOrderFrom;
+    if (many)
+        update();
     for (const Target& target : targets) {
         if (target.guarded && target.guard.isNull())
             continue;
-        update(target.item->sceneBoundingRect());
+        if (!many)
+            update(target.item->sceneBoundingRect());
         removeGenericItem(target.item);
     }
     m_leavingItems = nullptr;
