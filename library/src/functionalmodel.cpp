@@ -173,13 +173,16 @@ std::vector<Function*> FunctionalModel::moveFunctions(const std::vector<Function
     std::vector<Move> moves;
     moves.reserve(group.size());
     bool rigid = true;
+    // A group of every function has no outsider to land on.
+    const bool everything = group.size() == m_functions.size()
+        && std::all_of(group.begin(), group.end(), [this](const Function* f) { return f->getModel() == this; });
     for (Function* function : group) {
         const Point from = function->getPosition();
         Point to = getSnapPoint(from + Point(dx, dy));
         to = Point(std::max(to.getX(), 0.0f), std::max(to.getY(), 0.0f));
         const Rect target{to.getX(), to.getY(), function->getWidth(), function->getHeight()};
         bool stays = to == from;
-        if (!stays) {
+        if (!stays && !everything) {
             for (const Function* other : m_index->query(target))
                 if (!members.count(other) && other->getRect().overlaps(target))
                     stays = true;
