@@ -33,6 +33,19 @@ bool compete(const RouteNudger::Segment& a, const RouteNudger::Segment& b)
     return overlap(a, b) > -RouteNudger::ExtentPad;
 }
 
+// A free slot of the pool, or a new one at its end.
+template <typename T>
+int takeSlot(std::vector<T>& pool, std::vector<int>& free)
+{
+    if (free.empty()) {
+        pool.emplace_back();
+        return static_cast<int>(pool.size()) - 1;
+    }
+    const int slot = free.back();
+    free.pop_back();
+    return slot;
+}
+
 bool sizeable(const RouteNudger::Segment& s)
 {
     return std::isfinite(s.at) && std::isfinite(s.from) && std::isfinite(s.to) && std::fabs(s.at) < 1.0e7f
@@ -199,14 +212,7 @@ bool RouteNudger::update(int id, std::vector<Point>& raw, std::vector<Segment>& 
 
 int RouteNudger::newSeg(int route, int index, const Segment& segment)
 {
-    int s;
-    if (!m_freeSegs.empty()) {
-        s = m_freeSegs.back();
-        m_freeSegs.pop_back();
-    } else {
-        s = static_cast<int>(m_segs.size());
-        m_segs.emplace_back();
-    }
+    const int s = takeSlot(m_segs, m_freeSegs);
     Seg& seg = m_segs[static_cast<std::size_t>(s)];
     seg = Seg{};
     seg.s = segment;
@@ -233,13 +239,7 @@ void RouteNudger::set(const void* owner, std::vector<Point> raw, std::vector<Seg
             return;
         dropRoute(id);
     } else {
-        if (!m_freeRoutes.empty()) {
-            id = m_freeRoutes.back();
-            m_freeRoutes.pop_back();
-        } else {
-            id = static_cast<int>(m_routes.size());
-            m_routes.emplace_back();
-        }
+        id = takeSlot(m_routes, m_freeRoutes);
         m_routeIds.emplace(owner, id);
     }
     Route& route = m_routes[static_cast<std::size_t>(id)];
@@ -748,14 +748,7 @@ void RouteNudger::settle(std::vector<const void*>& changed)
             }
         }
         place(group);
-        int g;
-        if (!m_freeGroups.empty()) {
-            g = m_freeGroups.back();
-            m_freeGroups.pop_back();
-        } else {
-            g = static_cast<int>(m_groups.size());
-            m_groups.emplace_back();
-        }
+        const int g = takeSlot(m_groups, m_freeGroups);
         for (int id : group)
             m_segs[static_cast<std::size_t>(id)].group = g;
         m_groups[static_cast<std::size_t>(g)] = group;

@@ -221,6 +221,13 @@ float lengthOf(const std::vector<Point>& p)
     return length;
 }
 
+// How much longer a flow's route is than the Manhattan distance between its ends.
+float overManhattan(const Flow& flow)
+{
+    const Point from = flow.getPreviousPoint(), to = flow.getNextPoint();
+    return lengthOf(flow.getPoints()) - (std::fabs(to.getX() - from.getX()) + std::fabs(to.getY() - from.getY()));
+}
+
 // Boxes that touch: the first box of each touching pair is placed, the others are moved
 // into place beside it as a user would drag them.
 struct TouchingLayout
@@ -622,9 +629,7 @@ TEST_P(TurnBackRoute, TurnsCloseToTheBoxesItGoesRound)
         EXPECT_TRUE(isGoodRoute(*other, boxes));
     }
     EXPECT_TRUE(isGoodRoute(*flow, boxes));
-    const Point from = flow->getPreviousPoint(), to = flow->getNextPoint();
-    const float manhattan = std::fabs(to.getX() - from.getX()) + std::fabs(to.getY() - from.getY());
-    EXPECT_LE(lengthOf(flow->getPoints()), manhattan + layout.mostWaste);
+    EXPECT_LE(overManhattan(*flow), layout.mostWaste);
 }
 
 INSTANTIATE_TEST_SUITE_P(Router, TurnBackRoute, ::testing::ValuesIn(TurnBacks),
@@ -647,10 +652,8 @@ TEST(Router, RouteThatComesBackTurnsWhereTheWayRoundIsShortest)
     const Flow* flow = model.addFlow(Energy, boxes[Columns - 1], boxes[(Rows - 1) * Columns]);
     ASSERT_NE(flow, nullptr);
     EXPECT_TRUE(isGoodRoute(*flow, boxes));
-    const Point from = flow->getPreviousPoint(), to = flow->getNextPoint();
-    const float manhattan = std::fabs(to.getX() - from.getX()) + std::fabs(to.getY() - from.getY());
     // Only the four turns at the ends: out and back past each end's straight piece.
-    EXPECT_LE(lengthOf(flow->getPoints()), manhattan + 20.0f);
+    EXPECT_LE(overManhattan(*flow), 20.0f);
 }
 
 // A flow back to a box three columns left and four rows down in a grid of boxes set a little
@@ -671,10 +674,8 @@ TEST(Router, RouteThatComesBackArrivesByTheGapBesideItsTarget)
     const Flow* flow = model.addFlow(Energy, boxes[Columns + 3], boxes[5 * Columns]);
     ASSERT_NE(flow, nullptr);
     EXPECT_TRUE(isGoodRoute(*flow, boxes));
-    const Point from = flow->getPreviousPoint(), to = flow->getNextPoint();
-    const float manhattan = std::fabs(to.getX() - from.getX()) + std::fabs(to.getY() - from.getY());
     // Out past the source's straight piece and back, and a turn just before the target: 26.
-    EXPECT_LE(lengthOf(flow->getPoints()), manhattan + 30.0f);
+    EXPECT_LE(overManhattan(*flow), 30.0f);
 }
 
 namespace {
