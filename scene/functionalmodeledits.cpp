@@ -55,7 +55,9 @@ void FunctionalModel::endEdit()
     }
     // Labels that grew with the edit belong to it; the edit stays open while they grow, so
     // that what growing sets off (the workspace growing) joins it too.
-    if (m_record && recording() == m_record.get())
+    // A move changes no label and no size: nothing it touched needs fitting.
+    const bool moveOnly = m_editKind == EditKind::MoveSelection || m_editKind == EditKind::MoveFunction;
+    if (m_record && recording() == m_record.get() && !moveOnly)
         fitLabelsTouchedBy(*m_record);
     m_editDepth = 0;
     std::shared_ptr<libQuend::ChangeRecord> record = std::move(m_record);

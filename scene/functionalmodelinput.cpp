@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <unordered_set>
 
 namespace {
@@ -258,7 +259,7 @@ void FunctionalModel::moveSelection(QPointF offset, QGraphicsItem* grabbed)
                                                                            : selection();
     std::vector<libQuend::Function*> functions;
     QList<TextBox*> boxes;
-    std::unordered_set<libQuend::Flow*> selectedFlows;
+    std::vector<libQuend::Flow*> selectedFlows;
     // Selected descriptions set free, with where each stands and the place the library keeps.
     struct SelectedText {
         Flow* flow;
@@ -273,7 +274,7 @@ void FunctionalModel::moveSelection(QPointF offset, QGraphicsItem* grabbed)
         } else if (auto* box = dynamic_cast<TextBox*>(item)) {
             boxes.append(box);
         } else if (auto* flow = dynamic_cast<Flow*>(item)) {
-            selectedFlows.insert(flow);
+            selectedFlows.push_back(flow);
         } else if (auto* owner = dynamic_cast<Flow*>(item->parentItem());
                    owner && owner->getTextItem() == item && owner->getTextMovable()) {
             texts.push_back({owner, item->scenePos(), owner->getTextPosition()});
@@ -293,24 +294,37 @@ void FunctionalModel::moveSelection(QPointF offset, QGraphicsItem* grabbed)
 
     holdWorkspaceGrowth();
     beginBatch();
-    const std::vector<libQuend::Function*> moved = moveFunctions(functions, float(offset.x()), float(offset.y()));
-    const std::unordered_set<libQuend::Function*> movedSet(moved.cbegin(), moved.cend());
+    std::vector<libQuend::Function*> moved = moveFunctions(functions, float(offset.x()), float(offset.y()));
     // Flows come along where the selection holds them: free ends of selected flows, and the
     // inner points of a manual polyline and a description placed by hand where both ends move.
-    std::unordered_set<libQuend::Flow*> flows = selectedFlows;
+    // Sorted lists, not hash sets: a whole model selected puts tens of thousands in them.
     const auto keepsShape = [](const libQuend::Flow* flow) { return flow->getManualAdjust() || flow->hasPlacedText(); };
+    std::vector<libQuend::Flow*> shaped;
     for (libQuend::Function* function : moved) {
         for (libQuend::Flow* flow : function->inputFlows())
             if (keepsShape(flow))
-                flows.insert(flow);
+                shaped.push_back(flow);
         for (libQuend::Flow* flow : function->outputFlows())
             if (keepsShape(flow))
-                flows.insert(flow);
+                shaped.push_back(flow);
     }
+    const auto sortUnique = [](auto& list) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    };
+    sortUnique(selectedFlows);
+    sortUnique(shaped);
+    std::vector<libQuend::Flow*> flows;
+    flows.reserve(selectedFlows.size() + shaped.size());
+    std::set_union(selectedFlows.cbegin(), selectedFlows.cend(), shaped.cbegin(), shaped.cend(), std::back_inserter(flows));
+    std::vector<libQuend::Function*> movedSorted = moved;
+    std::sort(movedSorted.begin(), movedSorted.end());
     const libQuend::Point step(float(offset.x()), float(offset.y()));
     for (libQuend::Flow* flow : flows) {
-        const bool selected = selectedFlows.count(flow) > 0;
-        const auto endMoves = [&](libQuend::Function* end) { return end ? movedSet.count(end) > 0 : selected; };
+        const bool selected = std::binary_search(selectedFlows.cbegin(), selectedFlows.cend(), flow);
+        const auto endMoves = [&](libQuend::Function* end) {
+            return end ? std::binary_search(movedSorted.cbegin(), movedSorted.cend(), end) : selected;
+        };
         flow->moveBy(step, selected, endMoves(flow->getPreviousFunction()) && endMoves(flow->getNextFunction()));
     }
     // A selected description goes with the selection also where its flow does not take it.

@@ -153,13 +153,28 @@ bool FunctionalModel::moveFunction(Function* function, Point point)
 
 std::vector<Function*> FunctionalModel::moveFunctions(const std::vector<Function*>& functions, float dx, float dy)
 {
+    // The group in the order given, each once; a sorted list tells who belongs (a hash set of a
+    // whole large model costs more than sorting it).
     std::vector<Function*> group;
-    std::unordered_set<const Function*> members;
     group.reserve(functions.size());
+    std::vector<const Function*> members;
     members.reserve(functions.size());
     for (Function* function : functions)
-        if (function && function->m_registered && members.insert(function).second)
-            group.push_back(function);
+        if (function && function->m_registered)
+            members.push_back(function);
+    std::sort(members.begin(), members.end());
+    if (std::adjacent_find(members.begin(), members.end()) == members.end()) {
+        for (Function* function : functions)
+            if (function && function->m_registered)
+                group.push_back(function);
+    } else {
+        std::unordered_set<const Function*> seen;
+        for (Function* function : functions)
+            if (function && function->m_registered && seen.insert(function).second)
+                group.push_back(function);
+        members.erase(std::unique(members.begin(), members.end()), members.end());
+    }
+    const auto isMember = [&](const Function* f) { return std::binary_search(members.cbegin(), members.cend(), f); };
     for (const Function* function : group) {
         dx = std::max(dx, -function->getPosition().getX());
         dy = std::max(dy, -function->getPosition().getY());
@@ -184,7 +199,7 @@ std::vector<Function*> FunctionalModel::moveFunctions(const std::vector<Function
         bool stays = to == from;
         if (!stays && !everything) {
             for (const Function* other : m_index->query(target))
-                if (!members.count(other) && other->getRect().overlaps(target))
+                if (!isMember(other) && other->getRect().overlaps(target))
                     stays = true;
         }
         rigid = rigid && !stays && to == from + Point(dx, dy);
@@ -222,12 +237,17 @@ std::vector<Function*> FunctionalModel::moveFunctions(const std::vector<Function
 
     std::vector<Function*> moved;
     beginBatch();
+    if (everything) {
+        m_router->deferAllReaders();
+        m_everyRouteDeferred = true;
+    }
     for (const Move& move : moves) {
         if (move.stays)
             continue;
         move.function->setPosition(Point(move.target.x, move.target.y));
         moved.push_back(move.function);
     }
+    m_everyRouteDeferred = false;
     endBatch();
     return moved;
 }
@@ -568,7 +588,10 @@ void FunctionalModel::functionGeometryChanged(Function* function, const Rect& be
     if (function->m_registered) {
         m_index->update(function, after);
         m_router->setBox(function, after);
-        rerouteAround(function, &before, &after);
+        if (m_everyRouteDeferred)
+            refreshFlowsOf(function);
+        else
+            rerouteAround(function, &before, &after);
         functionBoxChanged(function);
     } else {
         refreshFlowsOf(function);

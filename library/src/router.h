@@ -9,6 +9,7 @@
 #include "libQuend/rect.h"
 
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -104,6 +105,13 @@ public:
     /// A box left this area while routing waits (a batch): its readers are found when the wait
     /// ends, by then without the routes removed in the meantime.
     void deferReaders(const Rect& area) { m_deferredAreas.push_back(area); }
+    /// Every box moves while routing waits: every route is found when the wait ends, with no
+    /// area looked up box by box.
+    void deferAllReaders()
+    {
+        constexpr float far = std::numeric_limits<float>::infinity();
+        m_deferredAreas.push_back(Rect{-far, -far, far, far});
+    }
     std::vector<Rect> takeDeferredAreas() { return std::exchange(m_deferredAreas, {}); }
     /// Routes kept asleep, each holding its tiles: this many at least, else as many as were
     /// ever awake at once, so that what they hold stays within what the routes once took and
