@@ -488,6 +488,30 @@ TEST(Router, AfterAGroupMoveEachRouteEqualsARouteComputedFromScratch)
     }
 }
 
+// A flow with no function at either end moves with none of the boxes, yet it went round them:
+// when every box moves, it too must be routed where they now stand.
+TEST(Router, AFreeFlowAmongBoxesThatAllMoveIsRoutedWhereTheyNowStand)
+{
+    const Scene scene = gridScene();
+    const Point start(20, 150), end(760, 170);
+    Model model;
+    std::vector<Function*> boxes;
+    build(model, scene, boxes, upTo(scene.boxes.size()), upTo(scene.flows.size()));
+    Flow* free = model.addFlow(Energy, start, end);
+    const std::vector<Point> before = free->getPoints();
+    ASSERT_EQ(model.moveFunctions(boxes, 0, 7).size(), boxes.size());
+
+    Scene moved = scene;
+    for (Box& box : moved.boxes)
+        box.y += 7;
+    Model fresh;
+    std::vector<Function*> freshBoxes;
+    build(fresh, moved, freshBoxes, upTo(moved.boxes.size()), upTo(moved.flows.size()));
+    const Flow* expected = fresh.addFlow(Energy, start, end);
+    ASSERT_NE(expected->getPoints(), before); // the boxes' move does change this route
+    EXPECT_EQ(free->getPoints(), expected->getPoints());
+}
+
 TEST(Router, ParallelFlowsBetweenTwoBoxesDoNotOverlap)
 {
     Model model;
