@@ -357,6 +357,9 @@ void TileGrid::forgetReads(const void* route)
 
 void TileGrid::collectReaders(const Rect& area, std::vector<const void*>& out)
 {
+    // Every route asleep (a whole model deleted): no tile need be walked.
+    if (m_readerIds.size() == m_asleepCount)
+        return;
     if (isHuge(area) || !std::isfinite(area.x + area.y + area.width + area.height)) {
         for (const auto& entry : m_readerIds) {
             if (!m_readers[static_cast<std::size_t>(entry.second)].asleep)
