@@ -277,19 +277,17 @@ RouteSearch::Result RouteSearch::run(Point start, Point end, const Rect& region,
     if (m_stamp[static_cast<std::size_t>(goalState)] < open)
         return Result::NoPath;
 
-    std::vector<std::int32_t> chain;
-    for (std::int32_t s = goalState; s >= 0; s = m_parent[static_cast<std::size_t>(s)])
-        chain.push_back(s);
-    std::reverse(chain.begin(), chain.end());
+    // Walked back from the end: a bend lies where a state's direction differs from its parent's.
     corners.clear();
-    corners.push_back(start);
-    for (std::size_t i = 1; i < chain.size(); ++i) {
-        if ((chain[i] & 3) == (chain[i - 1] & 3))
+    corners.push_back(end);
+    for (std::int32_t s = goalState, parent; (parent = m_parent[static_cast<std::size_t>(s)]) >= 0; s = parent) {
+        if ((s & 3) == (parent & 3))
             continue;
-        const int node = chain[i - 1] >> 2;
+        const int node = parent >> 2;
         corners.emplace_back(m_x[static_cast<std::size_t>(node % m_nx)], m_y[static_cast<std::size_t>(node / m_nx)]);
     }
-    corners.push_back(end);
+    corners.push_back(start);
+    std::reverse(corners.begin(), corners.end());
     return Result::Found;
 }
 
