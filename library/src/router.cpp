@@ -115,9 +115,8 @@ std::vector<Point> Router::route(const void* route, Point start, Point end)
     std::vector<Point> path = compute(start, end);
     std::vector<RouteNudger::Segment> segments = measure(path, m_sliding);
     m_grid.setReads(route, m_reader.keys());
-    m_nudger.set(route, std::move(path), std::move(segments));
-    return m_nudger.path(route); // the placed path when nothing changed, else the searched one
-
+    // The placed path when nothing changed, else the searched one.
+    return m_nudger.set(route, std::move(path), std::move(segments));
 }
 
 void Router::forget(const void* route)

@@ -222,7 +222,7 @@ int RouteNudger::newSeg(int route, int index, const Segment& segment)
     return s;
 }
 
-void RouteNudger::set(const void* owner, std::vector<Point> raw, std::vector<Segment> segments)
+const std::vector<Point>& RouteNudger::set(const void* owner, std::vector<Point> raw, std::vector<Segment> segments)
 {
     int id;
     auto found = m_routeIds.find(owner);
@@ -234,9 +234,9 @@ void RouteNudger::set(const void* owner, std::vector<Point> raw, std::vector<Seg
         if (known.raw == raw && known.segs.size() == segments.size()
             && std::equal(segments.begin(), segments.end(), known.segs.begin(),
                           [this](const Segment& a, int b) { return sameSegment(a, m_segs[static_cast<std::size_t>(b)].s); }))
-            return;
+            return known.path;
         if (update(id, raw, segments))
-            return;
+            return m_routes[static_cast<std::size_t>(id)].path;
         dropRoute(id);
     } else {
         id = takeSlot(m_routes, m_freeRoutes);
@@ -256,6 +256,7 @@ void RouteNudger::set(const void* owner, std::vector<Point> raw, std::vector<Seg
         m_newSegs.push_back(s);
     }
     m_changedRoutes.push_back(id);
+    return route.path;
 }
 
 void RouteNudger::remove(const void* owner)

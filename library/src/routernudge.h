@@ -62,8 +62,9 @@ public:
     /// Least distance a sliding segment keeps from a fixed one beside it, room allowing.
     static constexpr float FixedGap = 2.0f;
 
-    /// Replaces a route. segments[i] is the segment from raw[i] to raw[i + 1].
-    void set(const void* route, std::vector<Point> raw, std::vector<Segment> segments);
+    /// Replaces a route. segments[i] is the segment from raw[i] to raw[i + 1]. Returns its
+    /// path (see path()).
+    const std::vector<Point>& set(const void* route, std::vector<Point> raw, std::vector<Segment> segments);
     void remove(const void* route);
     bool has(const void* route) const { return m_routeIds.count(route) != 0; }
 
