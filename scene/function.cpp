@@ -243,6 +243,8 @@ QVariant Function::itemChange(GraphicsItemChange change, const QVariant& value)
     // Functions move only through the library; the workspace growth does not apply here.
     if (change == ItemPositionHasChanged)
         notePlacement();
+    else if (change == ItemSelectedChange)
+        noteSelectionChange();
     return QGraphicsItem::itemChange(change, value);
 }
 

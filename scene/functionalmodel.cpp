@@ -107,6 +107,18 @@ const QList<QGraphicsItem*>& FunctionalModel::selection() const
     return m_selection;
 }
 
+void FunctionalModel::noteSelectionChange()
+{
+    // Each item that changes its look marks its area, and on the next turn Qt walks every marked
+    // item and hands its area to each view (or to the changed signal); a scene marked whole
+    // takes no more marks until then. The rect around a few hundred areas covers most of what
+    // a view shows anyway, so one repaint of it all costs far less than the marks.
+    if (m_selectionChangesThisTurn++ == 0)
+        QMetaObject::invokeMethod(this, [this] { m_selectionChangesThisTurn = 0; }, Qt::QueuedConnection);
+    else if (m_selectionChangesThisTurn == RepaintWholeFrom)
+        update();
+}
+
 QList<Flow*> FunctionalModel::flowItems() const
 {
     return itemsOf<Flow>(m_flows);

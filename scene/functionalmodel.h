@@ -98,6 +98,9 @@ public:
     /// Qt builds that list anew over every selected item at each call, which a large selection
     /// makes dear for a key press.
     const QList<QGraphicsItem*>& selection() const;
+    /// Told by an item before its selection changes. Many changes in one turn of the event
+    /// loop (a rubber band, Select All, clearing a large selection) repaint the views whole.
+    void noteSelectionChange();
 
     /// The scene items of the library's lists, in list order.
     QList<Function*> functionItems() const;
@@ -306,6 +309,10 @@ private:
     std::unique_ptr<FlowLabelPlacer> m_labelPlacer;
     mutable QList<QGraphicsItem*> m_selection;
     mutable bool m_selectionKnown = false;
+    // From this many selection changes in one turn of the event loop, the views are repainted
+    // whole instead of around each changed item.
+    static constexpr std::size_t RepaintWholeFrom = 256;
+    std::size_t m_selectionChangesThisTurn = 0;
     bool m_labelPlacementQueued = false;
     bool m_settleQueued = false;
 

@@ -32,8 +32,16 @@ void FunctionalModelItem::keyReleaseEvent(QKeyEvent* event)
     Q_UNUSED(event);
 }
 
+void FunctionalModelItem::noteSelectionChange()
+{
+    if (auto* model = qobject_cast<FunctionalModel*>(scene()))
+        model->noteSelectionChange();
+}
+
 QVariant FunctionalModelItem::itemChange(GraphicsItemChange change, const QVariant& value)
 {
+    if (change == ItemSelectedChange)
+        noteSelectionChange();
     if (change == ItemPositionChange && scene()) {
         const QRectF bounds = boundingRect();
         const QPointF bottomRight = value.toPointF() + QPointF(bounds.width(), bounds.height());

@@ -31,6 +31,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     /// An item about to move past the workspace grows it to fit.
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    /// Tells the model of a selection change (ItemSelectedChange); every item's itemChange does.
+    void noteSelectionChange();
 
     /// Adds the item to its model's scene; call at the end of the most derived constructor.
     void joinScene();

@@ -79,6 +79,8 @@ QVariant TextBox::itemChange(GraphicsItemChange change, const QVariant& value)
     }
     if (change == ItemPositionChange || change == ItemPositionHasChanged)
         noteLabelArea();
+    else if (change == ItemSelectedChange)
+        noteSelectionChange();
     return QGraphicsItem::itemChange(change, value);
 }
 

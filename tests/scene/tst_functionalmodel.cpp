@@ -7,8 +7,10 @@
 #include "scene/functionalmodel.h"
 #include "scene/modellayout.h"
 #include "scene/textbox.h"
+#include "support/repaintrecorder.h"
 
 #include <QGraphicsRectItem>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -236,6 +238,79 @@ private slots:
         QVERIFY(same() && !model.selection().contains(b));
         model.removeFunction(a);
         QVERIFY(same() && !model.selection().contains(a));
+    }
+
+    void whatTheCanvasShowsFollowsLargeSelectionChanges_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("close up") << 1.0;
+        QTest::newRow("far out") << 0.1;
+    }
+
+    // Hundreds of items selected or unselected at once (a rubber band, clearing it) are
+    // repainted by one repaint of what the canvas shows: the screen then holds what a fresh
+    // paint draws. A single change after them repaints around its item only.
+    void whatTheCanvasShowsFollowsLargeSelectionChanges()
+    {
+        QFETCH(double, zoom);
+        RecordingWindow window;
+        FunctionalModel* model = window.model;
+        Canvas* canvas = window.canvas;
+        model->showGrid(false);
+        model->resize(QSizeF(4000, 2000));
+        QList<Function*> functions;
+        for (int row = 0; row < 20; ++row) {
+            for (int column = 0; column < 20; ++column) {
+                functions.append(model->addFunction(libQuend::Point(column * 200, row * 100)));
+                QVERIFY(functions.last());
+                if (column > 0)
+                    QVERIFY(model->addFlow(libQuend::Energy, functions[functions.size() - 2], functions.last()));
+            }
+        }
+        canvas->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        canvas->setZoom(zoom);
+        canvas->centerOn(QPointF(400, 300));
+        QWidget* viewport = canvas->viewport();
+        const auto onScreen = [&] {
+            const QPoint at = viewport->mapToGlobal(QPoint(0, 0));
+            return window.screen()
+                ->grabWindow(0, at.x(), at.y(), viewport->width(), viewport->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const auto freshPaint = [&] { return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        // QRegion::contains only asks for an overlap.
+        const auto painted = [](const QRegion& region, const QRect& rect) {
+            return QRegion(rect).subtracted(region).isEmpty();
+        };
+        QTRY_COMPARE(onScreen(), freshPaint());
+        const QImage unselected = onScreen();
+
+        RepaintRecorder recorder;
+        viewport->installEventFilter(&recorder);
+        QPainterPath everything;
+        everything.addRect(model->sceneRect());
+        model->setSelectionArea(everything);
+        QCOMPARE(model->selection().size(), 400 + 380);
+        const QRect shownScene = canvas->mapFromScene(model->sceneRect()).boundingRect() & viewport->rect();
+        QTRY_VERIFY(painted(recorder.painted, shownScene));
+        QCOMPARE(onScreen(), freshPaint());
+        QVERIFY(onScreen() != unselected);
+
+        model->clearSelection();
+        QTRY_COMPARE(onScreen(), unselected);
+
+        QCoreApplication::processEvents();
+        recorder.painted = QRegion();
+        Function* one = functions[21];
+        one->setSelected(true);
+        const QRect around = canvas->mapFromScene(one->sceneBoundingRect()).boundingRect();
+        QTRY_VERIFY(painted(recorder.painted, around));
+        QCoreApplication::processEvents();
+        QVERIFY(!painted(recorder.painted, shownScene));
+        QCOMPARE(onScreen(), freshPaint());
     }
 
     void findingTakesTheFirstInListOrderAndCountsEdges()
