@@ -525,8 +525,7 @@ void FunctionalModel::endBatch()
         return;
     SettleHold hold(*this);
     std::vector<const void*> readers;
-    for (const Rect& area : m_router->takeDeferredAreas())
-        m_router->readersOf(area, readers);
+    m_router->readersOf(m_router->takeDeferredAreas(), readers);
     for (const void* reader : readers) {
         if (Flow* flow = invalidateReader(reader))
             notePending(flow);

@@ -107,7 +107,7 @@ void Router::removeBox(const void* box)
     m_grid.removeBox(box);
 }
 
-std::vector<Point> Router::route(const void* route, Point start, Point end)
+const std::vector<Point>& Router::route(const void* route, Point start, Point end)
 {
     ++m_routeCount;
     m_reader.begin();

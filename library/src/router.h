@@ -78,9 +78,9 @@ public:
     void removeBox(const void* box);
 
     /// Routes from start to end and remembers what the computation read, under `route`.
-    /// Returns the searched path (never empty: first point start, last point end); its
-    /// final shape comes from settle.
-    std::vector<Point> route(const void* route, Point start, Point end);
+    /// Returns the searched path (never empty: first point start, last point end), valid until
+    /// the router next changes; its final shape comes from settle.
+    const std::vector<Point>& route(const void* route, Point start, Point end);
     /// Drops what a route read (its flow is gone or no longer routed).
     void forget(const void* route);
     /// Places the segments of the channels that changed since the last call and appends
@@ -119,6 +119,8 @@ public:
     static constexpr std::size_t MaxAsleep = 20000;
     /// Appends every route that read a tile under the area; each once.
     void readersOf(const Rect& area, std::vector<const void*>& out);
+    /// The same over several areas, each route once over all of them.
+    void readersOf(const std::vector<Rect>& areas, std::vector<const void*>& out) { m_grid.collectReaders(areas, out); }
 
     void dumpTiles(std::ostream& out, float width, float height) const;
     std::uint64_t getRouteCount() const { return m_routeCount; }

@@ -357,10 +357,23 @@ void TileGrid::forgetReads(const void* route)
 
 void TileGrid::collectReaders(const Rect& area, std::vector<const void*>& out)
 {
+    collectReaders(&area, 1, out);
+}
+
+void TileGrid::collectReaders(const std::vector<Rect>& areas, std::vector<const void*>& out)
+{
+    collectReaders(areas.data(), areas.size(), out);
+}
+
+void TileGrid::collectReaders(const Rect* areas, std::size_t count, std::vector<const void*>& out)
+{
     // Every route asleep (a whole model deleted): no tile need be walked.
-    if (m_readerIds.size() == m_asleepCount)
+    if (m_readerIds.size() == m_asleepCount || count == 0)
         return;
-    if (isHuge(area) || !std::isfinite(area.x + area.y + area.width + area.height)) {
+    const auto beyondTiles = [](const Rect& area) {
+        return isHuge(area) || !std::isfinite(area.x + area.y + area.width + area.height);
+    };
+    if (std::any_of(areas, areas + count, beyondTiles)) {
         for (const auto& entry : m_readerIds) {
             if (!m_readers[static_cast<std::size_t>(entry.second)].asleep)
                 out.push_back(entry.first);
@@ -376,24 +389,27 @@ void TileGrid::collectReaders(const Rect& area, std::vector<const void*>& out)
         if (!m_readers[static_cast<std::size_t>(id)].asleep)
             out.push_back(m_readers[static_cast<std::size_t>(id)].owner);
     }
-    forEachTile(area, [&](Key key) {
-        Tile* t = findTile(key);
-        if (!t)
-            return;
-        // Entries that no longer count go on the way.
-        auto kept = t->readers.begin();
-        for (const ReadEntry& entry : t->readers) {
-            Reader& reader = m_readers[static_cast<std::size_t>(entry.reader)];
-            if (reader.epoch != entry.epoch)
-                continue;
-            *kept++ = entry;
-            if (reader.mark == m_mark || reader.asleep)
-                continue;
-            reader.mark = m_mark;
-            out.push_back(reader.owner);
-        }
-        t->readers.erase(kept, t->readers.end());
-    });
+    // One mark over all the areas: a route that read near many of them is met once.
+    for (const Rect* area = areas; area != areas + count; ++area) {
+        forEachTile(*area, [&](Key key) {
+            Tile* t = findTile(key);
+            if (!t)
+                return;
+            // Entries that no longer count go on the way.
+            auto kept = t->readers.begin();
+            for (const ReadEntry& entry : t->readers) {
+                Reader& reader = m_readers[static_cast<std::size_t>(entry.reader)];
+                if (reader.epoch != entry.epoch)
+                    continue;
+                *kept++ = entry;
+                if (reader.mark == m_mark || reader.asleep)
+                    continue;
+                reader.mark = m_mark;
+                out.push_back(reader.owner);
+            }
+            t->readers.erase(kept, t->readers.end());
+        });
+    }
 }
 
 void TileGrid::dump(std::ostream& out, float width, float height) const

@@ -97,6 +97,8 @@ public:
     /// Every route that read a tile touching the area (all routes for an area beyond the
     /// tiles' reach); each once, appended to out.
     void collectReaders(const Rect& area, std::vector<const void*>& out);
+    /// The same over several areas; a route that read under more than one still comes once.
+    void collectReaders(const std::vector<Rect>& areas, std::vector<const void*>& out);
 
     /// Text picture of the tiles over the area (workspace and boxes), at most MaxDumpTiles
     /// tiles a side.
@@ -126,6 +128,7 @@ private:
     };
 
     static bool isHuge(const Rect& rect);
+    void collectReaders(const Rect* areas, std::size_t count, std::vector<const void*>& out);
     Tile* findTile(Key key);
     const Tile* findTile(Key key) const;
     Tile& tileAt(Key key);
