@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -180,11 +182,19 @@ bool FlowLabelPlacer::isPlaceable(const Flow* flow) const
     return flow->scene() == m_model && !m_model->isDetached(flow) && !dynamic_cast<const FlowPreview*>(flow);
 }
 
-void FlowLabelPlacer::collectNear(const std::vector<QRectF>& areas, std::vector<Flow*>& flows,
-                                  std::unordered_set<Flow*>& taken) const
+void FlowLabelPlacer::collectNear(const std::vector<QRectF>& areas, std::vector<Flow*>& flows) const
 {
     if (areas.empty())
         return;
+    // Only a flow whose description is shown has anything to place: most models show few, so the
+    // set of the flows in hand is made only when one of those comes up.
+    std::unordered_set<Flow*> taken;
+    bool takenKnown = false;
+    const auto isTaken = [&](Flow* flow) {
+        if (!std::exchange(takenKnown, true))
+            taken.insert(flows.begin(), flows.end());
+        return taken.count(flow) > 0;
+    };
     // The few areas of one small edit mostly lie together (a box where it was and where it is,
     // the flows at it): one look at the index over all of them finds each flow once, where a
     // look per area would find the same flows again and again. A few areas spread over the
@@ -192,12 +202,17 @@ void FlowLabelPlacer::collectNear(const std::vector<QRectF>& areas, std::vector<
     // large deletion) would have the index find and sort the same flows again and again, and
     // one pass over the flows, each held against the areas near it, costs less.
     if (areas.size() > 32) {
-        const AreaGrid grid(areas);
+        std::optional<AreaGrid> grid;
         // Straight over the model's own list: a copy of it costs as much as the pass.
         for (libQuend::Flow* element : m_model->getFlows()) {
+            if (!element->getDisplayText())
+                continue;
             auto* flow = dynamic_cast<Flow*>(element);
-            if (flow && flow->getDisplayText() && !taken.count(flow) && isPlaceable(flow)
-                && grid.meets(reachOf(flow))) {
+            if (!flow || isTaken(flow) || !isPlaceable(flow))
+                continue;
+            if (!grid)
+                grid.emplace(areas);
+            if (grid->meets(reachOf(flow))) {
                 taken.insert(flow);
                 flows.push_back(flow);
             }
@@ -221,7 +236,7 @@ void FlowLabelPlacer::collectNear(const std::vector<QRectF>& areas, std::vector<
         for (QGraphicsItem* item : m_model->items(wide, Qt::IntersectsItemBoundingRect)) {
             auto* flow = dynamic_cast<Flow*>(item);
             // A flow whose description is hidden has nothing to place.
-            if (!flow || !flow->getDisplayText() || taken.count(flow) || (together && !seen.insert(flow).second)
+            if (!flow || !flow->getDisplayText() || isTaken(flow) || (together && !seen.insert(flow).second)
                 || !isPlaceable(flow))
                 continue;
             const QRectF reach = reachOf(flow);
@@ -272,9 +287,8 @@ void FlowLabelPlacer::placePending()
             for (const Flow* flow : flows)
                 areas.push_back(reachOf(flow));
             areas.insert(areas.end(), boxes.begin(), boxes.end());
-            std::unordered_set<Flow*> taken(flows.begin(), flows.end());
             const std::size_t noted = flows.size();
-            collectNear(areas, flows, taken);
+            collectNear(areas, flows);
             for (std::size_t i = noted; i < flows.size(); ++i)
                 flows[i]->refreshDescription();
         }

@@ -71,8 +71,8 @@ private:
     // description, or lies outside the workspace.
     static int cost(const QRectF& spot, const Obstacles& obstacles);
     bool isPlaceable(const Flow* flow) const;
-    // Adds to `flows` each placeable flow not yet taken whose reach meets one of the areas.
-    void collectNear(const std::vector<QRectF>& areas, std::vector<Flow*>& flows, std::unordered_set<Flow*>& taken) const;
+    // Adds to `flows` each placeable flow not yet in it whose reach meets one of the areas.
+    void collectNear(const std::vector<QRectF>& areas, std::vector<Flow*>& flows) const;
 
     FunctionalModel* m_model;
     std::unordered_map<Flow*, QPointer<Flow>> m_flows;
