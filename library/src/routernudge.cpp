@@ -224,10 +224,8 @@ int RouteNudger::newSeg(int route, int index, const Segment& segment)
 
 const std::vector<Point>& RouteNudger::set(const void* owner, std::vector<Point> raw, std::vector<Segment> segments)
 {
-    int id;
-    auto found = m_routeIds.find(owner);
-    if (found != m_routeIds.end()) {
-        id = found->second;
+    int id = m_routeIds.find(owner);
+    if (id >= 0) {
         // Routed again to the same path with the same rooms (a box moved near it, not into
         // its way): nothing to do.
         const Route& known = m_routes[static_cast<std::size_t>(id)];
@@ -240,7 +238,7 @@ const std::vector<Point>& RouteNudger::set(const void* owner, std::vector<Point>
         dropRoute(id);
     } else {
         id = takeSlot(m_routes, m_freeRoutes);
-        m_routeIds.emplace(owner, id);
+        m_routeIds.insert(owner, id);
     }
     Route& route = m_routes[static_cast<std::size_t>(id)];
     route.owner = owner;
@@ -261,21 +259,20 @@ const std::vector<Point>& RouteNudger::set(const void* owner, std::vector<Point>
 
 void RouteNudger::remove(const void* owner)
 {
-    auto found = m_routeIds.find(owner);
-    if (found == m_routeIds.end())
+    const int id = m_routeIds.find(owner);
+    if (id < 0)
         return;
-    const int id = found->second;
     dropRoute(id);
     Route& route = m_routes[static_cast<std::size_t>(id)];
     route = Route{};
-    m_routeIds.erase(found);
+    m_routeIds.erase(owner);
     m_freeRoutes.push_back(id);
 }
 
 const std::vector<Point>& RouteNudger::path(const void* owner) const
 {
-    auto found = m_routeIds.find(owner);
-    return found == m_routeIds.end() ? m_none : m_routes[static_cast<std::size_t>(found->second)].path;
+    const int id = m_routeIds.find(owner);
+    return id < 0 ? m_none : m_routes[static_cast<std::size_t>(id)].path;
 }
 
 // Same orientation, competing extents and channels that share room.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ownerids.h"
+
 #include "libQuend/point.h"
 
 #include <cstdint>
@@ -66,7 +68,7 @@ public:
     /// path (see path()).
     const std::vector<Point>& set(const void* route, std::vector<Point> raw, std::vector<Segment> segments);
     void remove(const void* route);
-    bool has(const void* route) const { return m_routeIds.count(route) != 0; }
+    bool has(const void* route) const { return m_routeIds.contains(route); }
 
     /// Places the groups touched since the last call; appends each route whose path may
     /// have changed (each once).
@@ -143,7 +145,7 @@ private:
     std::vector<int> m_freeSegs;
     std::vector<Route> m_routes;
     std::vector<int> m_freeRoutes;
-    std::unordered_map<const void*, int> m_routeIds;
+    OwnerIds m_routeIds;
     std::unordered_map<CellKey, std::vector<int>> m_cells;
     std::vector<std::vector<int>> m_groups;
     std::vector<int> m_freeGroups;

@@ -215,10 +215,8 @@ void TileGrid::dropReader(Key key, int id)
 
 void TileGrid::setBox(const void* owner, const Rect& rect)
 {
-    auto found = m_boxIds.find(owner);
-    int id;
-    if (found != m_boxIds.end()) {
-        id = found->second;
+    int id = m_boxIds.find(owner);
+    if (id >= 0) {
         unplaceBox(id);
     } else {
         if (m_freeBoxes.empty()) {
@@ -228,7 +226,7 @@ void TileGrid::setBox(const void* owner, const Rect& rect)
             id = m_freeBoxes.back();
             m_freeBoxes.pop_back();
         }
-        m_boxIds.emplace(owner, id);
+        m_boxIds.insert(owner, id);
     }
     m_boxes[static_cast<std::size_t>(id)].rect = rect;
     m_boxes[static_cast<std::size_t>(id)].owner = owner;
@@ -237,14 +235,13 @@ void TileGrid::setBox(const void* owner, const Rect& rect)
 
 void TileGrid::removeBox(const void* owner)
 {
-    auto found = m_boxIds.find(owner);
-    if (found == m_boxIds.end())
+    const int id = m_boxIds.find(owner);
+    if (id < 0)
         return;
-    const int id = found->second;
     unplaceBox(id);
     m_boxes[static_cast<std::size_t>(id)] = Box{};
     m_freeBoxes.push_back(id);
-    m_boxIds.erase(found);
+    m_boxIds.erase(owner);
 }
 
 void TileGrid::release(int id)
@@ -265,19 +262,17 @@ void TileGrid::release(int id)
 
 void TileGrid::setReads(const void* route, const std::vector<Key>& tiles, bool everywhere)
 {
-    int id;
-    auto found = m_readerIds.find(route);
-    if (found != m_readerIds.end()) {
-        id = found->second;
+    int id = m_readerIds.find(route);
+    if (id >= 0) {
         release(id);
     } else if (m_freeReaders.empty()) {
         id = static_cast<int>(m_readers.size());
         m_readers.emplace_back();
-        m_readerIds.emplace(route, id);
+        m_readerIds.insert(route, id);
     } else {
         id = m_freeReaders.back();
         m_freeReaders.pop_back();
-        m_readerIds.emplace(route, id);
+        m_readerIds.insert(route, id);
     }
     Reader& reader = m_readers[static_cast<std::size_t>(id)];
     reader.owner = route;
@@ -294,10 +289,10 @@ void TileGrid::setReads(const void* route, const std::vector<Key>& tiles, bool e
 
 bool TileGrid::sleep(const void* route, const std::vector<Point>& polyline)
 {
-    const auto found = m_readerIds.find(route);
-    if (found == m_readerIds.end())
+    const int id = m_readerIds.find(route);
+    if (id < 0)
         return false;
-    Reader& reader = m_readers[static_cast<std::size_t>(found->second)];
+    Reader& reader = m_readers[static_cast<std::size_t>(id)];
     if (!reader.asleep) {
         reader.asleep = true;
         reader.asleepFor = polyline;
@@ -308,10 +303,10 @@ bool TileGrid::sleep(const void* route, const std::vector<Point>& polyline)
 
 bool TileGrid::wake(const void* route, const std::vector<Point>& polyline)
 {
-    const auto found = m_readerIds.find(route);
-    if (found == m_readerIds.end())
+    const int id = m_readerIds.find(route);
+    if (id < 0)
         return false;
-    Reader& reader = m_readers[static_cast<std::size_t>(found->second)];
+    Reader& reader = m_readers[static_cast<std::size_t>(id)];
     if (!reader.asleep || reader.asleepFor != polyline)
         return false;
     reader.asleep = false;
@@ -334,25 +329,24 @@ void TileGrid::forgetAsleep()
 
 std::uint64_t TileGrid::readSerialOf(const void* route) const
 {
-    const auto found = m_readerIds.find(route);
-    return found == m_readerIds.end() ? 0 : m_readers[static_cast<std::size_t>(found->second)].serial;
+    const int id = m_readerIds.find(route);
+    return id < 0 ? 0 : m_readers[static_cast<std::size_t>(id)].serial;
 }
 
 bool TileGrid::isReader(const void* route) const
 {
-    const auto found = m_readerIds.find(route);
-    return found != m_readerIds.end() && !m_readers[static_cast<std::size_t>(found->second)].asleep;
+    const int id = m_readerIds.find(route);
+    return id >= 0 && !m_readers[static_cast<std::size_t>(id)].asleep;
 }
 
 void TileGrid::forgetReads(const void* route)
 {
-    auto found = m_readerIds.find(route);
-    if (found == m_readerIds.end())
+    const int id = m_readerIds.find(route);
+    if (id < 0)
         return;
-    const int id = found->second;
     release(id);
     m_freeReaders.push_back(id);
-    m_readerIds.erase(found);
+    m_readerIds.erase(route);
 }
 
 void TileGrid::collectReaders(const Rect& area, std::vector<const void*>& out)
@@ -374,9 +368,10 @@ void TileGrid::collectReaders(const Rect* areas, std::size_t count, std::vector<
         return isHuge(area) || !std::isfinite(area.x + area.y + area.width + area.height);
     };
     if (std::any_of(areas, areas + count, beyondTiles)) {
-        for (const auto& entry : m_readerIds) {
-            if (!m_readers[static_cast<std::size_t>(entry.second)].asleep)
-                out.push_back(entry.first);
+        // A slot with an owner is registered.
+        for (const Reader& reader : m_readers) {
+            if (reader.owner && !reader.asleep)
+                out.push_back(reader.owner);
         }
         return;
     }
@@ -417,9 +412,9 @@ void TileGrid::dump(std::ostream& out, float width, float height) const
     float x0 = 0.0f, y0 = 0.0f;
     float x1 = std::isfinite(width) ? std::max(width, 0.0f) : 0.0f;
     float y1 = std::isfinite(height) ? std::max(height, 0.0f) : 0.0f;
-    for (const auto& entry : m_boxIds) {
-        const Rect& r = m_boxes[static_cast<std::size_t>(entry.second)].rect;
-        if (!std::isfinite(r.x + r.y + r.width + r.height))
+    for (const Box& box : m_boxes) {
+        const Rect& r = box.rect;
+        if (!box.owner || !std::isfinite(r.x + r.y + r.width + r.height))
             continue;
         x0 = std::min(x0, r.left()), y0 = std::min(y0, r.top());
         x1 = std::max(x1, r.right()), y1 = std::max(y1, r.bottom());

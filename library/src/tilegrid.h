@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ownerids.h"
+
 #include "libQuend/point.h"
 #include "libQuend/rect.h"
 
@@ -156,11 +158,11 @@ private:
     std::unordered_map<Key, Tile> m_tiles;
     std::vector<Box> m_boxes;
     std::vector<int> m_freeBoxes;
-    std::unordered_map<const void*, int> m_boxIds;
+    OwnerIds m_boxIds;
     std::vector<int> m_huge;
     std::vector<Reader> m_readers;
     std::vector<int> m_freeReaders;
-    std::unordered_map<const void*, int> m_readerIds;
+    OwnerIds m_readerIds;
     std::vector<int> m_everywhere;
     std::uint32_t m_mark = 0;
     std::size_t m_asleepCount = 0;
