@@ -3,6 +3,9 @@
 #include "libQuend/flow.h"
 #include "libQuend/function.h"
 #include "libQuend/textbox.h"
+#include "router.h"
+
+#include <algorithm>
 
 namespace libQuend {
 
@@ -105,7 +108,22 @@ ChangeRecord::FlowGeometry ChangeRecord::geometryOf(const Flow& flow)
 {
     return FlowGeometry{flow.m_registered,  flow.m_previous,      flow.m_next,       flow.m_previousPoint,
                         flow.m_nextPoint,   flow.m_points,        flow.m_routedFrom, flow.m_routedTo,
-                        flow.m_routedManual, flow.m_routeValid,   flow.m_polylineGiven, flow.m_textPosition};
+                        flow.m_routedManual, flow.m_routeValid,   flow.m_polylineGiven, flow.m_textPosition,
+                        flow.m_routeMemo};
+}
+
+bool ChangeRecord::sameRoute(const RouteMemo* a, const RouteMemo* b)
+{
+    if (a == b)
+        return true;
+    if (!a || !b || a->path != b->path || a->segments.size() != b->segments.size())
+        return false;
+    const auto same = [](const RouteNudger::Segment& s, const RouteNudger::Segment& t) {
+        return s.vertical == t.vertical && s.at == t.at && s.from == t.from && s.to == t.to && s.channelLow == t.channelLow
+            && s.channelHigh == t.channelHigh && s.low == t.low && s.high == t.high && s.rank == t.rank && s.key == t.key
+            && s.fixed == t.fixed;
+    };
+    return std::equal(a->segments.begin(), a->segments.end(), b->segments.begin(), same);
 }
 
 ChangeRecord::FlowProperties ChangeRecord::propertiesOf(const Flow& flow)
@@ -128,6 +146,7 @@ void ChangeRecord::apply(const FlowGeometry& geometry, Flow& flow)
     flow.m_routeValid = geometry.routeValid;
     flow.m_polylineGiven = geometry.polylineGiven;
     flow.m_textPosition = geometry.textPosition;
+    flow.m_routeMemo = geometry.routeMemo;
 }
 
 void ChangeRecord::apply(const FlowProperties& properties, Flow& flow)

@@ -510,8 +510,10 @@ void FunctionalModel::updateLines(Flow* flow)
         flow->m_points.front() = from;
         flow->m_points.back() = to;
         m_router->forget(flow); // its inner points do not depend on the boxes
+        flow->m_routeMemo.reset();
     } else {
         flow->m_points = m_router->route(flow, from, to);
+        flow->m_routeMemo = m_router->lastMemo();
     }
     flow->m_routedFrom = from;
     flow->m_routedTo = to;

@@ -274,10 +274,13 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
         dropPending(flow);
         if (g.registered) {
             dropDetached(flow);
-            if (flow->m_routeValid && followsBoxes(flow))
+            if (flow->m_routeValid && followsBoxes(flow)) {
                 m_router->wake(flow, flow->m_points);
-            else
+                // The channels are placed from the searched paths of the scene given back.
+                m_router->reinstate(flow, flow->m_routeMemo.get());
+            } else {
                 m_router->forget(flow);
+            }
         } else {
             keepDetached(flow);
         }

@@ -115,8 +115,17 @@ const std::vector<Point>& Router::route(const void* route, Point start, Point en
     std::vector<Point> path = compute(start, end);
     std::vector<RouteNudger::Segment> segments = measure(path, m_sliding);
     m_grid.setReads(route, m_reader.keys());
+    m_lastMemo = std::make_shared<const RouteMemo>(RouteMemo{path, segments});
     // The placed path when nothing changed, else the searched one.
     return m_nudger.set(route, std::move(path), std::move(segments));
+}
+
+void Router::reinstate(const void* route, const RouteMemo* memo)
+{
+    if (memo)
+        m_nudger.set(route, memo->path, memo->segments);
+    else
+        m_nudger.remove(route);
 }
 
 void Router::forget(const void* route)

@@ -10,11 +10,21 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <utility>
 #include <vector>
 
 namespace libQuend {
+
+/// What the channel placement of one route starts from: its searched path and the measured
+/// segments. A flow keeps the memo of its last routing, so that an edit taken back can give
+/// the placement the route it had then.
+struct RouteMemo
+{
+    std::vector<Point> path;
+    std::vector<RouteNudger::Segment> segments;
+};
 
 /// Orthogonal routes between flow ends around the function boxes.
 ///
@@ -81,6 +91,12 @@ public:
     /// Returns the searched path (never empty: first point start, last point end), valid until
     /// the router next changes; its final shape comes from settle.
     const std::vector<Point>& route(const void* route, Point start, Point end);
+    /// The memo of the last route call.
+    const std::shared_ptr<const RouteMemo>& lastMemo() const { return m_lastMemo; }
+    /// The route's searched path is again the one in the memo (its scene is back as it was
+    /// then); with none, the route takes no part in the placement (its polyline came from
+    /// elsewhere).
+    void reinstate(const void* route, const RouteMemo* memo);
     /// Drops what a route read (its flow is gone or no longer routed).
     void forget(const void* route);
     /// Places the segments of the channels that changed since the last call and appends
@@ -146,6 +162,7 @@ private:
     std::uint64_t m_readMark = 0;
     std::vector<Rect> m_deferredAreas;
     std::uint64_t m_routeCount = 0;
+    std::shared_ptr<const RouteMemo> m_lastMemo;
 };
 
 } // namespace libQuend

@@ -304,7 +304,7 @@ struct Scene
     std::vector<std::pair<int, int>> flows;
 };
 
-Scene gridScene()
+Scene gridScene(int rows = 4, std::size_t flowCount = 14)
 {
     Scene scene;
     unsigned seed = 12345;
@@ -312,13 +312,14 @@ Scene gridScene()
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;
     };
-    for (int r = 0; r < 4; ++r)
+    for (int r = 0; r < rows; ++r)
         for (int c = 0; c < 5; ++c)
             scene.boxes.push_back(Box{static_cast<float>(40 + 130 * c + static_cast<int>(next(17)) - 8),
                                       static_cast<float>(40 + 90 * r + static_cast<int>(next(13)) - 6), 80, 40});
     std::vector<bool> hasOut(scene.boxes.size()), hasIn(scene.boxes.size());
-    for (int k = 0; k < 200 && scene.flows.size() < 14; ++k) {
-        const int s = static_cast<int>(next(20)), t = static_cast<int>(next(20));
+    const unsigned count = static_cast<unsigned>(scene.boxes.size());
+    for (int k = 0; k < 50 * rows && scene.flows.size() < flowCount; ++k) {
+        const int s = static_cast<int>(next(count)), t = static_cast<int>(next(count));
         if (s == t || hasOut[static_cast<std::size_t>(s)] || hasIn[static_cast<std::size_t>(t)])
             continue;
         hasOut[static_cast<std::size_t>(s)] = hasIn[static_cast<std::size_t>(t)] = true;
@@ -914,6 +915,51 @@ TEST(Router, RemovedFlowIsNeverRoutedAndComesBackByUndoStillFollowingTheBoxes)
     ASSERT_TRUE(model.moveFunction(other, across));
     EXPECT_GT(model.getRouteCount(), count);
     EXPECT_TRUE(isGoodRoute(*flow, {a, b, other}));
+}
+
+// An undone edit gives every route back as it was, and routes found afterwards must still see
+// them there: a box moved after the undo leaves every route as a scene built anew would have it.
+TEST(Router, AfterAnUndoARouteFoundLaterEqualsOneComputedFromScratch)
+{
+    const struct
+    {
+        const char* name;
+        void (*edit)(Model&, std::vector<Function*>&, std::vector<Flow*>&);
+    } cases[] = {
+        {"every box nudged", [](Model& m, std::vector<Function*>& boxes, std::vector<Flow*>&) { m.moveFunctions(boxes, 3, 1); }},
+        {"a row moved down", [](Model& m, std::vector<Function*>& boxes, std::vector<Flow*>&) {
+             m.moveFunctions({boxes[5], boxes[6], boxes[7], boxes[8], boxes[9]}, 0, 14);
+         }},
+        {"flows removed", [](Model& m, std::vector<Function*>&, std::vector<Flow*>& flows) {
+             for (std::size_t i = 0; i < flows.size(); i += 2)
+                 m.removeFlow(flows[i]);
+         }},
+        {"boxes removed", [](Model& m, std::vector<Function*>& boxes, std::vector<Flow*>&) {
+             m.removeFunction(boxes[6]);
+             m.removeFunction(boxes[12]);
+         }},
+    };
+    const Scene scene = gridScene(10, 40);
+    for (const auto& c : cases) {
+        Model model;
+        std::vector<Function*> boxes;
+        std::vector<Flow*> flows = build(model, scene, boxes, upTo(scene.boxes.size()), upTo(scene.flows.size()));
+        ChangeRecord record;
+        model.startRecording(&record);
+        c.edit(model, boxes, flows);
+        model.stopRecording();
+        model.restore(record, false);
+
+        // Then a box far down moves, and the routes near it are found again.
+        const std::size_t moved = 42;
+        ASSERT_EQ(model.moveFunctions({boxes[moved]}, 0, 25).size(), 1u) << c.name;
+        Scene after = scene;
+        after.boxes[moved].y += 25;
+        Model fresh;
+        std::vector<Function*> freshBoxes;
+        const auto freshFlows = build(fresh, after, freshBoxes, upTo(after.boxes.size()), upTo(after.flows.size()));
+        EXPECT_EQ(routesOf(flows), routesOf(freshFlows)) << c.name;
+    }
 }
 
 TEST(Router, AbsurdEndsStillGiveAnOrthogonalRouteAtOnce)

@@ -16,6 +16,7 @@ namespace libQuend {
 class Flow;
 class Function;
 class TextBox;
+struct RouteMemo;
 
 /// What one edit changed in a model: the state of every element it touched, before and
 /// after, so that FunctionalModel::restore can take the edit back and do it again exactly,
@@ -46,6 +47,8 @@ public:
 private:
     friend class FunctionalModel;
 
+    /// Two routings found the same path and measured the same segments (none for neither).
+    static bool sameRoute(const RouteMemo* a, const RouteMemo* b);
     struct FunctionGeometry {
         bool registered = false;
         Point position;
@@ -82,12 +85,14 @@ private:
         bool routeValid = false;
         bool polylineGiven = false;
         Point textPosition;
+        std::shared_ptr<const RouteMemo> routeMemo;
         bool operator==(const FlowGeometry& o) const
         {
             return registered == o.registered && previous == o.previous && next == o.next
                 && previousPoint == o.previousPoint && nextPoint == o.nextPoint && points == o.points
                 && routedFrom == o.routedFrom && routedTo == o.routedTo && routedManual == o.routedManual
-                && routeValid == o.routeValid && polylineGiven == o.polylineGiven && textPosition == o.textPosition;
+                && routeValid == o.routeValid && polylineGiven == o.polylineGiven && textPosition == o.textPosition
+                && sameRoute(routeMemo.get(), o.routeMemo.get());
         }
     };
     struct FlowProperties {
