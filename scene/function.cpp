@@ -191,6 +191,16 @@ QRectF Function::boundingRect() const
     return m_boundingRect;
 }
 
+bool Function::collidesWithPath(const QPainterPath& path, Qt::ItemSelectionMode mode) const
+{
+    // The box is its own outline: an area that holds it meets it, with no outline built and no
+    // two paths intersected for each of the thousands of boxes a rubber band covers.
+    const bool meeting = mode == Qt::IntersectsItemShape || mode == Qt::IntersectsItemBoundingRect;
+    if (meeting && !m_boundingRect.isEmpty() && path.contains(m_boundingRect))
+        return true;
+    return QGraphicsItem::collidesWithPath(path, mode);
+}
+
 void Function::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     Q_UNUSED(option);

@@ -54,6 +54,7 @@ public:
     bool isInResizeCorner(const QPointF& itemPoint) const;
 
     QRectF boundingRect() const override;
+    bool collidesWithPath(const QPainterPath& path, Qt::ItemSelectionMode mode) const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:

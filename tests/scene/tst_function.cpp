@@ -263,6 +263,54 @@ private slots:
         QVERIFY(b->isSelected());
     }
 
+    // Outlines in box units: (0, 0) is the box's top left corner, (1, 1) its bottom right.
+    void anAreaSelectsTheBoxItMeets_data()
+    {
+        QTest::addColumn<QList<QPolygonF>>("outlines");
+        QTest::addColumn<bool>("meets");
+        const auto band = [](qreal left, qreal top, qreal right, qreal bottom) {
+            return QPolygonF(QRectF(QPointF(left, top), QPointF(right, bottom)));
+        };
+        QTest::newRow("a band holding the box") << QList<QPolygonF>{band(-1, -1, 2, 2)} << true;
+        QTest::newRow("a band over one corner") << QList<QPolygonF>{band(0.5, 0.5, 2, 2)} << true;
+        QTest::newRow("a band inside the box") << QList<QPolygonF>{band(0.25, 0.25, 0.75, 0.75)} << true;
+        QTest::newRow("a band beside the box") << QList<QPolygonF>{band(1.5, 0, 3, 1)} << false;
+        QTest::newRow("a triangle holding the box")
+            << QList<QPolygonF>{QPolygonF({QPointF(-1, -1), QPointF(5, -1), QPointF(-1, 5)})} << true;
+        QTest::newRow("a frame with the box in its hole")
+            << QList<QPolygonF>{band(-1, -1, 2, 2), band(-0.5, -0.5, 1.5, 1.5)} << false;
+        QTest::newRow("an open frame with the box in its notch")
+            << QList<QPolygonF>{QPolygonF({QPointF(-1, -1), QPointF(2, -1), QPointF(2, -0.5), QPointF(-0.5, -0.5),
+                                           QPointF(-0.5, 1.5), QPointF(2, 1.5), QPointF(2, 2), QPointF(-1, 2)})}
+            << false;
+    }
+
+    // An area selects the box when it meets it, as Qt's own test of the box's outline finds, in
+    // every mode an area can be tested in.
+    void anAreaSelectsTheBoxItMeets()
+    {
+        QFETCH(QList<QPolygonF>, outlines);
+        QFETCH(bool, meets);
+        FunctionalModel model(nullptr, nullptr);
+        Function* function = model.addFunction(libQuend::Point(100, 100));
+        QVERIFY(function);
+        const QRectF box = function->sceneBoundingRect();
+        QPainterPath area;
+        for (const QPolygonF& outline : outlines) {
+            QPolygonF scene;
+            for (const QPointF& p : outline)
+                scene << box.topLeft() + QPointF(p.x() * box.width(), p.y() * box.height());
+            area.addPolygon(scene);
+            area.closeSubpath();
+        }
+        model.setSelectionArea(area);
+        QCOMPARE(function->isSelected(), meets);
+        const QPainterPath local = function->mapFromScene(area);
+        for (Qt::ItemSelectionMode mode : {Qt::IntersectsItemShape, Qt::ContainsItemShape,
+                                           Qt::IntersectsItemBoundingRect, Qt::ContainsItemBoundingRect})
+            QCOMPARE(function->collidesWithPath(local, mode), function->QGraphicsItem::collidesWithPath(local, mode));
+    }
+
     void aLabelWiderThanTheBoxWidensItAndReroutesItsFlows()
     {
         Chain chain;
