@@ -300,6 +300,26 @@ QPolygonF Flow::sceneLine() const
     return line;
 }
 
+QRectF Flow::sceneLineBounds() const
+{
+    if (m_points.size() < 2)
+        return sceneLine().boundingRect();
+    qreal left = m_points.front().getX(), right = left;
+    qreal top = m_points.front().getY(), bottom = top;
+    for (const libQuend::Point& point : m_points) {
+        const qreal x = point.getX(), y = point.getY();
+        if (x < left)
+            left = x;
+        else if (x > right)
+            right = x;
+        if (y < top)
+            top = y;
+        else if (y > bottom)
+            bottom = y;
+    }
+    return QRectF(left, top, right - left, bottom - top);
+}
+
 QPainterPath Flow::shape() const
 {
     // Text that no view draws is not part of what can be hit.

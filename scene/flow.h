@@ -90,6 +90,9 @@ public:
     void refreshDescription();
     /// The polyline in scene coordinates (its two ends while it has no route yet).
     QPolygonF sceneLine() const;
+    /// sceneLine().boundingRect(), without building the polygon: asked of thousands of flows
+    /// that a large edit touches.
+    QRectF sceneLineBounds() const;
     /// Flows made earlier come first; descriptions are placed in this order.
     std::uint64_t labelOrder() const { return m_labelOrder; }
     /// Called by the scene before the library changes the polyline.

@@ -53,7 +53,6 @@ std::vector<int> segmentsByLength(const QPolygonF& line)
 // edit and its undo reach the same neighbours.
 QRectF reachOf(const Flow* flow)
 {
-    const QPolygonF line = flow->sceneLine();
     const QGraphicsTextItem* text = flow->getTextItem();
     qreal extent = 0;
     if (text && text->isVisible()) {
@@ -61,7 +60,7 @@ QRectF reachOf(const Flow* flow)
         extent = std::min(std::max(size.width(), size.height()), LargestCountedLabel);
     }
     const qreal margin = FlowLabelPlacer::MaximumReach + FlowLabelPlacer::Gap + extent;
-    return line.boundingRect().adjusted(-margin, -margin, margin, margin);
+    return flow->sceneLineBounds().adjusted(-margin, -margin, margin, margin);
 }
 
 // Many areas bucketed by cells of the plane, so that telling whether a rectangle meets one of

@@ -548,6 +548,34 @@ private slots:
                                 .arg(outline.x()).arg(outline.y()).arg(outline.width()).arg(outline.height())));
     }
 
+    // Measured from the library's points without building the polygon: the extremes may lie at
+    // any corner, and a flow cut short falls back to its two ends.
+    void theLineBoundsAreTheLinesOwn_data()
+    {
+        QTest::addColumn<Points>("points");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("level") << Points{{50, 100}, {250, 100}} << -1;
+        QTest::newRow("extremes at inner corners") << Points{{200, 150}, {40, 150}, {40, 310}, {270, 310}, {270, 20}, {220, 20}} << -1;
+        QTest::newRow("coming back left and up") << Points{{300, 300}, {310, 300}, {310, 60}, {80, 60}, {80, 200}, {120, 200}} << -1;
+        QTest::newRow("cut to one point") << Points{{50, 100}, {150, 100}, {150, 300}} << 1;
+        QTest::newRow("cut to none") << Points{{50, 100}, {150, 100}, {150, 300}} << 0;
+    }
+
+    void theLineBoundsAreTheLinesOwn()
+    {
+        QFETCH(Points, points);
+        QFETCH(int, kept);
+        FunctionalModel model(nullptr, nullptr);
+        model.resize(QSizeF(400, 400));
+        Flow* flow = manualFlow(model, points);
+        TruncatableFlow cut(&model, points.first(), points.last());
+        if (kept >= 0) {
+            cut.keepPoints(std::size_t(kept));
+            flow = &cut;
+        }
+        QCOMPARE(flow->sceneLineBounds(), flow->sceneLine().boundingRect());
+    }
+
     void aHiddenDescriptionIsNotPartOfTheFlow()
     {
         FunctionalModel model(nullptr, nullptr);
