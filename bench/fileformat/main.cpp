@@ -283,8 +283,8 @@ int runAll(const QList<int>& sizes, const QString& keep)
               QString("save time per function grows by %1 from %2 to %3 functions (linear: about 1)")
                   .arg(saveGrowth, 0, 'f', 2).arg(smallest.functions).arg(largest.functions));
     }
-    for (const Figures& f : table)
-        check(f.routes == 0, QString("no flow routed while opening %1 functions").arg(f.functions));
+    // Stored routes are routed on opening too (so that edits place channels with them); the
+    // routes column shows how many, the open time what they cost.
     out.flush();
     return met ? 0 : 1;
 }

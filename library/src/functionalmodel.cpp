@@ -497,9 +497,14 @@ void FunctionalModel::updateLines(Flow* flow)
     const bool manual = flow->getManualAdjust();
     if (flow->m_routeValid && flow->m_routedFrom == from && flow->m_routedTo == to && flow->m_routedManual == manual
         && flow->m_points.size() >= 2) {
-        // A stored route the router never computed: a box change near it must still reach it.
-        if (!manual && !flow->m_polylineGiven && !m_router->isReader(flow))
-            m_router->watch(flow, flow->m_points);
+        // A stored route the router never computed (read from a file) is routed all the same, so
+        // that the channels it shares are placed with it; it keeps its stored polyline, which the
+        // routing must give back once the routes are settled (keepStoredRoutes).
+        if (!manual && !flow->m_polylineGiven && !m_router->isReader(flow)) {
+            m_storedRoutes.emplace_back(flow, flow->m_points);
+            m_router->route(flow, from, to);
+            flow->m_routeMemo = m_router->lastMemo();
+        }
         return;
     }
     noteGeometry(flow);
@@ -574,6 +579,35 @@ void FunctionalModel::settleRoutes()
         flowGeometryAboutToChange(flow);
         flow->m_points = path;
     }
+    if (!m_storedRoutes.empty())
+        keepStoredRoutes();
+}
+
+// Stored routes that all came out of the routing as stored (a model saved by this router) stay
+// routed: edits place their channels as if the model had been routed anew. One that came out
+// otherwise (a model saved elsewhere) means that the stored routes were not found this way:
+// they all go back to their stored polylines, watched for box changes near them, and take no
+// part in the placement of channels.
+void FunctionalModel::keepStoredRoutes()
+{
+    const std::vector<std::pair<Flow*, std::vector<Point>>> stored = std::exchange(m_storedRoutes, {});
+    const bool asStored = std::all_of(stored.begin(), stored.end(), [this](const auto& entry) {
+        return m_router->path(entry.first) == entry.second;
+    });
+    if (asStored)
+        return;
+    for (const auto& [flow, polyline] : stored) {
+        if (flow->m_points != polyline) {
+            noteGeometry(flow);
+            flowGeometryAboutToChange(flow);
+            flow->m_points = polyline;
+        }
+        flow->m_routeMemo.reset();
+        m_router->reinstate(flow, nullptr);
+        m_router->watch(flow, polyline);
+    }
+    // The routes the router found place their channels again without them.
+    settleRoutes();
 }
 
 std::uint64_t FunctionalModel::getRouteCount() const
@@ -692,6 +726,10 @@ void FunctionalModel::flowDestroyed(Flow* flow, Function* previous, Function* ne
         return;
     SettleHold hold(*this);
     dropPending(flow);
+    if (!m_storedRoutes.empty())
+        m_storedRoutes.erase(std::remove_if(m_storedRoutes.begin(), m_storedRoutes.end(),
+                                            [flow](const auto& entry) { return entry.first == flow; }),
+                             m_storedRoutes.end());
     if (!isDetached(flow))
         m_router->forget(flow);
     if (const auto place = m_flowPlaces.find(flow); place != m_flowPlaces.end()) {

@@ -962,6 +962,41 @@ TEST(Router, AfterAnUndoARouteFoundLaterEqualsOneComputedFromScratch)
     }
 }
 
+// A model read back keeps the routes it was saved with; an edit afterwards must place the
+// routes it finds again beside those as a scene built anew would.
+TEST(Router, AfterLoadingARouteFoundLaterEqualsOneComputedFromScratch)
+{
+    const Scene scene = gridScene(10, 40);
+    Model original;
+    std::vector<Function*> originalBoxes;
+    const auto originalFlows = build(original, scene, originalBoxes, upTo(scene.boxes.size()), upTo(scene.flows.size()));
+
+    Model loaded;
+    std::vector<Function*> boxes;
+    build(loaded, Scene{scene.boxes, {}}, boxes, upTo(scene.boxes.size()), {});
+    std::vector<Flow*> flows;
+    loaded.beginBatch();
+    for (std::size_t k = 0; k < scene.flows.size(); ++k) {
+        const auto& f = scene.flows[k];
+        auto* flow = new Flow(&loaded, Energy, boxes[static_cast<std::size_t>(f.first)],
+                              boxes[static_cast<std::size_t>(f.second)], originalFlows[k]->getPoints());
+        loaded.addFlow(flow);
+        flow->setManualAdjust(false);
+        flows.push_back(flow);
+    }
+    loaded.endBatch();
+    ASSERT_EQ(routesOf(flows), routesOf(originalFlows));
+
+    const std::size_t moved = 42;
+    ASSERT_EQ(loaded.moveFunctions({boxes[moved]}, 0, 25).size(), 1u);
+    Scene after = scene;
+    after.boxes[moved].y += 25;
+    Model fresh;
+    std::vector<Function*> freshBoxes;
+    const auto freshFlows = build(fresh, after, freshBoxes, upTo(after.boxes.size()), upTo(after.flows.size()));
+    EXPECT_EQ(routesOf(flows), routesOf(freshFlows));
+}
+
 TEST(Router, AbsurdEndsStillGiveAnOrthogonalRouteAtOnce)
 {
     Model model;

@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace libQuend {
@@ -292,6 +293,10 @@ private:
     std::vector<Flow*> m_pending;
     void notePending(Flow* flow);
     void dropPending(Flow* flow);
+    // Stored routes the router never computed, routed on arrival, each with the polyline it came
+    // with (see updateLines and keepStoredRoutes).
+    std::vector<std::pair<Flow*, std::vector<Point>>> m_storedRoutes;
+    void keepStoredRoutes();
     std::unordered_map<const Function*, std::uint64_t> m_order;
     // Where each element sits in its list, so that taking one out does not walk the list.
     std::unordered_map<const Function*, std::list<Function*>::iterator> m_functionPlaces;
