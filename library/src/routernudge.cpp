@@ -80,11 +80,10 @@ void RouteNudger::insert(int id)
     }
     m_seen[static_cast<std::size_t>(id)] = m_seenMark;
     const Segment s = m_segs[static_cast<std::size_t>(id)].s;
+    // Each cell is looked up once: its segments are met, then this one joins them.
     forCells(s, [&](CellKey key) {
-        auto it = m_cells.find(key);
-        if (it == m_cells.end())
-            return;
-        for (int other : it->second) {
+        std::vector<int>& ids = m_cells[key];
+        for (int other : ids) {
             if (m_seen[static_cast<std::size_t>(other)] == m_seenMark)
                 continue;
             m_seen[static_cast<std::size_t>(other)] = m_seenMark;
@@ -98,8 +97,8 @@ void RouteNudger::insert(int id)
                     m_touchedGroups.push_back(b.group);
             }
         }
+        appendCompact(ids, id);
     });
-    forCells(s, [&](CellKey key) { appendCompact(m_cells[key], id); });
 }
 
 void RouteNudger::erase(int id)
@@ -214,11 +213,15 @@ int RouteNudger::newSeg(int route, int index, const Segment& segment)
 {
     const int s = takeSlot(m_segs, m_freeSegs);
     Seg& seg = m_segs[static_cast<std::size_t>(s)];
-    seg = Seg{};
+    // Field by field: a slot freed before keeps the room of its (emptied) links.
     seg.s = segment;
     seg.route = route;
     seg.index = index;
+    seg.group = -1;
     seg.placed = seg.s.fixed ? seg.s.at : std::numeric_limits<float>::quiet_NaN();
+    seg.mark = 0;
+    seg.slot = 0;
+    seg.links.clear();
     return s;
 }
 
