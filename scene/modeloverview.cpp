@@ -95,10 +95,10 @@ std::pair<int, int> pixelSpan(qreal a, qreal b)
     return {from, std::max(to, from + 1)};
 }
 
-// Fills the device pixels of a route's segment: axis-parallel segments, which orthogonal routes
-// are made of, as one-pixel rectangles; any other into \a slanted, to be drawn as lines.
-void fillSegment(QPainter* painter, const QPointF& a, const QPointF& b, const QColor& colour, const QRect& area,
-                 QVector<QLineF>& slanted)
+// The device pixels of a route's segment: axis-parallel segments, which orthogonal routes are
+// made of, as one-pixel rectangles into \a filled; any other into \a slanted, to be drawn as lines.
+void segmentPixels(const QPointF& a, const QPointF& b, const QRect& area, QVector<QRect>& filled,
+                   QVector<QLineF>& slanted)
 {
     const int ax = qRound(a.x());
     const int ay = qRound(a.y());
@@ -115,7 +115,7 @@ void fillSegment(QPainter* painter, const QPointF& a, const QPointF& b, const QC
         return;
     }
     if (pixels.intersects(area))
-        painter->fillRect(pixels, colour);
+        filled.append(pixels);
 }
 
 void paintItem(QPainter* painter, QGraphicsItem* item, QWidget* widget)
@@ -193,11 +193,20 @@ void ModelOverview::draw(QPainter* painter, const FunctionalModel& model, const 
     fillBoxes(m_boxes, QColor(255, 255, 255, 255));
     fillBoxes(m_selectedBoxes, Function::SelectedFill);
 
+    // A group's rectangles are one colour, so their order does not matter: they go to the
+    // engine in one call, which sets up the fill once instead of for each of them.
+    QVector<QRect> filled;
     for (int group = 0; group < RouteGroups; ++group) {
         const QColor colour = routeColour(group);
         QVector<QLineF> slanted;
+        filled.clear();
         for (const QLineF& segment : m_routes[group])
-            fillSegment(painter, toDevice.map(segment.p1()), toDevice.map(segment.p2()), colour, area, slanted);
+            segmentPixels(toDevice.map(segment.p1()), toDevice.map(segment.p2()), area, filled, slanted);
+        if (!filled.isEmpty()) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(colour);
+            painter->drawRects(filled.constData(), int(filled.size()));
+        }
         if (!slanted.isEmpty()) {
             painter->setPen(QPen(colour, 0));
             painter->drawLines(slanted);
