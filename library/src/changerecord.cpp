@@ -109,7 +109,7 @@ ChangeRecord::FlowGeometry ChangeRecord::geometryOf(const Flow& flow)
     return FlowGeometry{flow.m_registered,  flow.m_previous,      flow.m_next,       flow.m_previousPoint,
                         flow.m_nextPoint,   flow.m_points,        flow.m_routedFrom, flow.m_routedTo,
                         flow.m_routedManual, flow.m_routeValid,   flow.m_polylineGiven, flow.m_textPosition,
-                        flow.m_routeMemo};
+                        nullptr}; // the placement's memo: the model adds it, it knows the router
 }
 
 bool ChangeRecord::sameRoute(const RouteMemo* a, const RouteMemo* b)
@@ -146,7 +146,6 @@ void ChangeRecord::apply(const FlowGeometry& geometry, Flow& flow)
     flow.m_routeValid = geometry.routeValid;
     flow.m_polylineGiven = geometry.polylineGiven;
     flow.m_textPosition = geometry.textPosition;
-    flow.m_routeMemo = geometry.routeMemo;
 }
 
 void ChangeRecord::apply(const FlowProperties& properties, Flow& flow)

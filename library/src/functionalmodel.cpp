@@ -503,7 +503,6 @@ void FunctionalModel::updateLines(Flow* flow)
         if (!manual && !flow->m_polylineGiven && !m_router->isReader(flow)) {
             m_storedRoutes.emplace_back(flow, flow->m_points);
             m_router->route(flow, from, to);
-            flow->m_routeMemo = m_router->lastMemo();
         }
         return;
     }
@@ -515,10 +514,8 @@ void FunctionalModel::updateLines(Flow* flow)
         flow->m_points.front() = from;
         flow->m_points.back() = to;
         m_router->forget(flow); // its inner points do not depend on the boxes
-        flow->m_routeMemo.reset();
     } else {
         flow->m_points = m_router->route(flow, from, to);
-        flow->m_routeMemo = m_router->lastMemo();
     }
     flow->m_routedFrom = from;
     flow->m_routedTo = to;
@@ -602,7 +599,6 @@ void FunctionalModel::keepStoredRoutes()
             flowGeometryAboutToChange(flow);
             flow->m_points = polyline;
         }
-        flow->m_routeMemo.reset();
         m_router->reinstate(flow, nullptr);
         m_router->watch(flow, polyline);
     }

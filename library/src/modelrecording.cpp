@@ -112,6 +112,7 @@ void FunctionalModel::noteJoining(Flow* flow)
     if (!added)
         return;
     entry->before = ChangeRecord::geometryOf(*flow);
+    entry->before.routeMemo = m_router->memoOf(flow);
 }
 
 void FunctionalModel::noteProperties(Flow* flow)
@@ -202,6 +203,7 @@ void FunctionalModel::stopRecording()
     }
     for (auto& [flow, entry] : record->m_flows) {
         entry.after = ChangeRecord::geometryOf(*flow);
+        entry.after.routeMemo = m_router->memoOf(flow);
         if (entry.propertiesBefore)
             entry.propertiesAfter = std::make_unique<ChangeRecord::FlowProperties>(ChangeRecord::propertiesOf(*flow));
     }
@@ -277,7 +279,7 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
             if (flow->m_routeValid && followsBoxes(flow)) {
                 m_router->wake(flow, flow->m_points);
                 // The channels are placed from the searched paths of the scene given back.
-                m_router->reinstate(flow, flow->m_routeMemo.get());
+                m_router->reinstate(flow, g.routeMemo.get());
             } else {
                 m_router->forget(flow);
             }

@@ -115,9 +115,16 @@ const std::vector<Point>& Router::route(const void* route, Point start, Point en
     std::vector<Point> path = compute(start, end);
     std::vector<RouteNudger::Segment> segments = measure(path, m_sliding);
     m_grid.setReads(route, m_reader.keys());
-    m_lastMemo = std::make_shared<const RouteMemo>(RouteMemo{path, segments});
     // The placed path when nothing changed, else the searched one.
     return m_nudger.set(route, std::move(path), std::move(segments));
+}
+
+std::shared_ptr<const RouteMemo> Router::memoOf(const void* route) const
+{
+    RouteMemo memo;
+    if (!m_nudger.inputsOf(route, memo.path, memo.segments))
+        return nullptr;
+    return std::make_shared<const RouteMemo>(std::move(memo));
 }
 
 void Router::reinstate(const void* route, const RouteMemo* memo)

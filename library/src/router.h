@@ -91,8 +91,8 @@ public:
     /// Returns the searched path (never empty: first point start, last point end), valid until
     /// the router next changes; its final shape comes from settle.
     const std::vector<Point>& route(const void* route, Point start, Point end);
-    /// The memo of the last route call.
-    const std::shared_ptr<const RouteMemo>& lastMemo() const { return m_lastMemo; }
+    /// What the channel placement holds of the route now; none when it takes no part in it.
+    std::shared_ptr<const RouteMemo> memoOf(const void* route) const;
     /// The route's searched path is again the one in the memo (its scene is back as it was
     /// then); with none, the route takes no part in the placement (its polyline came from
     /// elsewhere).
@@ -162,7 +162,6 @@ private:
     std::uint64_t m_readMark = 0;
     std::vector<Rect> m_deferredAreas;
     std::uint64_t m_routeCount = 0;
-    std::shared_ptr<const RouteMemo> m_lastMemo;
 };
 
 } // namespace libQuend

@@ -278,6 +278,20 @@ const std::vector<Point>& RouteNudger::path(const void* owner) const
     return id < 0 ? m_none : m_routes[static_cast<std::size_t>(id)].path;
 }
 
+bool RouteNudger::inputsOf(const void* owner, std::vector<Point>& raw, std::vector<Segment>& segments) const
+{
+    const int id = m_routeIds.find(owner);
+    if (id < 0)
+        return false;
+    const Route& route = m_routes[static_cast<std::size_t>(id)];
+    raw = route.raw;
+    segments.clear();
+    segments.reserve(route.segs.size());
+    for (int s : route.segs)
+        segments.push_back(m_segs[static_cast<std::size_t>(s)].s);
+    return true;
+}
+
 // Same orientation, competing extents and channels that share room.
 bool RouteNudger::linked(const Seg& a, const Seg& b)
 {

@@ -75,6 +75,9 @@ public:
     void settle(std::vector<const void*>& changed);
     /// The route's path after placing; empty for an unknown route.
     const std::vector<Point>& path(const void* route) const;
+    /// What the route was last set with (the searched path and its segments, as they are
+    /// placed from); false for an unknown route.
+    bool inputsOf(const void* route, std::vector<Point>& raw, std::vector<Segment>& segments) const;
 
 private:
     struct Seg

@@ -4,14 +4,12 @@
 #include "functionalmodelitem.h"
 #include "point.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace libQuend {
 
 class Function;
-struct RouteMemo;
 
 /// A flow (arrow) from a function or a free point to a function or a free point.
 /// It leaves a function at its right edge and enters one at its left edge.
@@ -120,8 +118,6 @@ private:
     Point m_routedTo;
     bool m_routedManual = false;
     bool m_routeValid = false;
-    // How the router found the polyline, when it did.
-    std::shared_ptr<const RouteMemo> m_routeMemo;
     // Where the flow waits in its model's list of flows to route when the open batch ends.
     static constexpr std::size_t NotPending = std::size_t(-1);
     std::size_t m_pendingSlot = NotPending;
