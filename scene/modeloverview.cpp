@@ -13,6 +13,8 @@
 #include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
+#include <array>
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
 
@@ -30,6 +32,26 @@ RouteGroup groupOf(libQuend::FlowType kind)
         return Faint;
     return pen.color() == QColor(0, 0, 0, 255) ? Plain : Coloured;
 }
+
+// The group of each kind, worked out once for a gather rather than from a pen for each flow.
+class KindGroups
+{
+public:
+    KindGroups()
+    {
+        for (int kind = 0; kind < Known; ++kind)
+            m_groups[kind] = groupOf(libQuend::FlowType(kind));
+    }
+
+    RouteGroup operator()(libQuend::FlowType kind) const
+    {
+        return kind >= 0 && kind < Known ? m_groups[kind] : groupOf(kind);
+    }
+
+private:
+    static constexpr int Known = libQuend::Signal + 1;
+    std::array<RouteGroup, Known> m_groups;
+};
 
 QColor routeColour(int group)
 {
@@ -77,7 +99,10 @@ private:
             return false;
         if (!m_askItems)
             return listed.count(element) > 0;
-        const auto* item = dynamic_cast<const Item*>(element);
+        // An element is nearly always of its item's own class: comparing the class is far
+        // cheaper than a cast that searches the class tree.
+        const auto* item = typeid(*element) == typeid(Item) ? static_cast<const Item*>(element)
+                                                            : dynamic_cast<const Item*>(element);
         return item && item->isSelected();
     }
 
@@ -137,6 +162,7 @@ void ModelOverview::gather(const FunctionalModel& model)
 {
     static_assert(Selected + 1 == RouteGroups);
     const Selection selection(model, model.getFunctions().size() + model.getFlows().size());
+    const KindGroups groupOfKind;
     m_boxes.clear();
     m_selectedBoxes.clear();
     for (const libQuend::Function* element : model.getFunctions()) {
@@ -148,7 +174,7 @@ void ModelOverview::gather(const FunctionalModel& model)
     for (QVector<QLineF>& lines : m_routes)
         lines.clear();
     for (const libQuend::Flow* element : model.getFlows()) {
-        const RouteGroup group = selection.contains(element) ? Selected : groupOf(element->getType());
+        const RouteGroup group = selection.contains(element) ? Selected : groupOfKind(element->getType());
         const std::vector<libQuend::Point>& points = element->getPoints();
         for (std::size_t i = 1; i < points.size(); ++i)
             m_routes[group].append(QLineF(toScene(points[i - 1]), toScene(points[i])));
