@@ -5,8 +5,6 @@
 #include "libQuend/textbox.h"
 #include "router.h"
 
-#include <algorithm>
-
 namespace libQuend {
 
 ChangeRecord::ChangeRecord() = default;
@@ -116,14 +114,7 @@ bool ChangeRecord::sameRoute(const RouteMemo* a, const RouteMemo* b)
 {
     if (a == b)
         return true;
-    if (!a || !b || a->path != b->path || a->segments.size() != b->segments.size())
-        return false;
-    const auto same = [](const RouteNudger::Segment& s, const RouteNudger::Segment& t) {
-        return s.vertical == t.vertical && s.at == t.at && s.from == t.from && s.to == t.to && s.channelLow == t.channelLow
-            && s.channelHigh == t.channelHigh && s.low == t.low && s.high == t.high && s.rank == t.rank && s.key == t.key
-            && s.fixed == t.fixed;
-    };
-    return std::equal(a->segments.begin(), a->segments.end(), b->segments.begin(), same);
+    return a && b && a->path == b->path && a->segments == b->segments;
 }
 
 ChangeRecord::FlowProperties ChangeRecord::propertiesOf(const Flow& flow)

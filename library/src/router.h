@@ -18,8 +18,8 @@
 namespace libQuend {
 
 /// What the channel placement of one route starts from: its searched path and the measured
-/// segments. A flow keeps the memo of its last routing, so that an edit taken back can give
-/// the placement the route it had then.
+/// segments. An edit's record keeps it for each flow it touched, before and after, so that
+/// taking the edit back (or doing it again) gives the placement the route it had then.
 struct RouteMemo
 {
     std::vector<Point> path;

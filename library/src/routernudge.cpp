@@ -135,17 +135,6 @@ void RouteNudger::dropRoute(int id)
     route.segs.clear();
 }
 
-namespace {
-
-bool sameSegment(const RouteNudger::Segment& a, const RouteNudger::Segment& k)
-{
-    return a.vertical == k.vertical && a.at == k.at && a.from == k.from && a.to == k.to && a.channelLow == k.channelLow
-           && a.channelHigh == k.channelHigh && a.low == k.low && a.high == k.high && a.rank == k.rank && a.key == k.key
-           && a.fixed == k.fixed;
-}
-
-} // namespace
-
 // True when another segment of its group ties with this one on everything the group's order
 // reads before the routes' ends.
 bool RouteNudger::tied(int id) const
@@ -179,7 +168,7 @@ bool RouteNudger::update(int id, std::vector<Point>& raw, std::vector<Segment>& 
     for (std::size_t i = 0; i < n; ++i) {
         const int old = route.segs[i];
         const Segment& s = m_segs[static_cast<std::size_t>(old)].s;
-        if (!sameSegment(segments[i], s))
+        if (!(segments[i] == s))
             continue;
         const Ends was = endsIn(route.raw, i, s.vertical), now = endsIn(raw, i, s.vertical);
         if (was.minus != now.minus || was.plus != now.plus || was.minusFixed != now.minusFixed
@@ -234,7 +223,7 @@ const std::vector<Point>& RouteNudger::set(const void* owner, std::vector<Point>
         const Route& known = m_routes[static_cast<std::size_t>(id)];
         if (known.raw == raw && known.segs.size() == segments.size()
             && std::equal(segments.begin(), segments.end(), known.segs.begin(),
-                          [this](const Segment& a, int b) { return sameSegment(a, m_segs[static_cast<std::size_t>(b)].s); }))
+                          [this](const Segment& a, int b) { return a == m_segs[static_cast<std::size_t>(b)].s; }))
             return known.path;
         if (update(id, raw, segments))
             return m_routes[static_cast<std::size_t>(id)].path;

@@ -45,6 +45,12 @@ public:
         int rank = 1;          // 0 turns back towards low, 1 passes through, 2 turns back towards high
         float key = 0.0f;      // order inside the rank, low first
         bool fixed = false;    // stays where it is (a piece on a port's row); others keep off it
+        bool operator==(const Segment& k) const
+        {
+            return vertical == k.vertical && at == k.at && from == k.from && to == k.to && channelLow == k.channelLow
+                   && channelHigh == k.channelHigh && low == k.low && high == k.high && rank == k.rank && key == k.key
+                   && fixed == k.fixed;
+        }
     };
 
     /// Spacing of tracks packed in a wide channel, and the widest channel spread evenly.
