@@ -239,6 +239,7 @@ const std::vector<Point>& RouteNudger::set(const void* owner, std::vector<Point>
     route.path = route.raw;
     if (segments.size() + 1 != route.raw.size() || !std::all_of(segments.begin(), segments.end(), sizeable))
         segments.clear();
+    route.segs.reserve(segments.size());
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const int s = newSeg(id, static_cast<int>(i), segments[i]);
         route.segs.push_back(s);
@@ -255,8 +256,14 @@ void RouteNudger::remove(const void* owner)
     if (id < 0)
         return;
     dropRoute(id);
+    // Emptied, not replaced: the slot's next route reuses the room of its lists.
     Route& route = m_routes[static_cast<std::size_t>(id)];
-    route = Route{};
+    route.owner = nullptr;
+    route.raw.clear();
+    route.segs.clear();
+    route.path.clear();
+    route.mark = 0;
+    route.live = false;
     m_routeIds.erase(owner);
     m_freeRoutes.push_back(id);
 }
