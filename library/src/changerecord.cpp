@@ -3,7 +3,6 @@
 #include "libQuend/flow.h"
 #include "libQuend/function.h"
 #include "libQuend/textbox.h"
-#include "router.h"
 
 namespace libQuend {
 
@@ -110,13 +109,6 @@ ChangeRecord::FlowGeometry ChangeRecord::geometryOf(const Flow& flow)
                         nullptr}; // the placement's memo: the model adds it, it knows the router
 }
 
-bool ChangeRecord::sameRoute(const RouteMemo* a, const RouteMemo* b)
-{
-    if (a == b)
-        return true;
-    return a && b && a->path == b->path && a->segments == b->segments;
-}
-
 ChangeRecord::FlowProperties ChangeRecord::propertiesOf(const Flow& flow)
 {
     return FlowProperties{flow.m_type,        flow.m_name,         flow.m_description, flow.m_displayText,
@@ -187,6 +179,8 @@ void ChangeRecord::merge(ChangeRecord& later)
     mergeList(m_flowList, later.m_flowList);
     mergeList(m_textBoxList, later.m_textBoxList);
     mergeList(m_workspace, later.m_workspace);
+    // The merged edit ends where the later one does: its memos are taken again.
+    m_afterMemosTaken = false;
     later.m_functions.clear();
     later.m_flows.clear();
     later.m_textBoxes.clear();

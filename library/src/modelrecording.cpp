@@ -203,7 +203,6 @@ void FunctionalModel::stopRecording()
     }
     for (auto& [flow, entry] : record->m_flows) {
         entry.after = ChangeRecord::geometryOf(*flow);
-        entry.after.routeMemo = m_router->memoOf(flow);
         if (entry.propertiesBefore)
             entry.propertiesAfter = std::make_unique<ChangeRecord::FlowProperties>(ChangeRecord::propertiesOf(*flow));
     }
@@ -226,6 +225,13 @@ void FunctionalModel::stopRecording()
 
 void FunctionalModel::restore(const ChangeRecord& record, bool after)
 {
+    // Taken back for the first time since it was done, the edit's own state is here: what the
+    // channel placement holds now is what doing it again must give back.
+    if (!after && !record.m_afterMemosTaken) {
+        for (Flow* flow : record.m_flowOrder)
+            record.m_flows.at(flow).after.routeMemo = m_router->memoOf(flow);
+        record.m_afterMemosTaken = true;
+    }
     // Lists first, so that every element below knows whether it is in the model.
     if (record.m_functionList) {
         const auto& list = after ? record.m_functionList->after : record.m_functionList->before;

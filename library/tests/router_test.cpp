@@ -921,45 +921,129 @@ TEST(Router, RemovedFlowIsNeverRoutedAndComesBackByUndoStillFollowingTheBoxes)
 // them there: a box moved after the undo leaves every route as a scene built anew would have it.
 TEST(Router, AfterAnUndoARouteFoundLaterEqualsOneComputedFromScratch)
 {
+    using Edit = void (*)(Model&, std::vector<Function*>&, std::vector<Flow*>&);
+    // The scene as the edit leaves it, and the flows left in it (none for an edit it cannot show).
+    using Done = void (*)(Scene&, std::vector<int>&);
     const struct
     {
         const char* name;
-        void (*edit)(Model&, std::vector<Function*>&, std::vector<Flow*>&);
+        Edit edit;
+        Done done;
     } cases[] = {
-        {"every box nudged", [](Model& m, std::vector<Function*>& boxes, std::vector<Flow*>&) { m.moveFunctions(boxes, 3, 1); }},
-        {"a row moved down", [](Model& m, std::vector<Function*>& boxes, std::vector<Flow*>&) {
-             m.moveFunctions({boxes[5], boxes[6], boxes[7], boxes[8], boxes[9]}, 0, 14);
+        {"every box nudged", [](Model& m, std::vector<Function*>& boxes, std::vector<Flow*>&) { m.moveFunctions(boxes, 3, 1); },
+         [](Scene& s, std::vector<int>&) {
+             for (Box& box : s.boxes)
+                 box.x += 3, box.y += 1;
          }},
-        {"flows removed", [](Model& m, std::vector<Function*>&, std::vector<Flow*>& flows) {
+        {"a row moved down",
+         [](Model& m, std::vector<Function*>& boxes, std::vector<Flow*>&) {
+             m.moveFunctions({boxes[5], boxes[6], boxes[7], boxes[8], boxes[9]}, 0, 14);
+         },
+         [](Scene& s, std::vector<int>&) {
+             for (std::size_t i = 5; i < 10; ++i)
+                 s.boxes[i].y += 14;
+         }},
+        {"flows removed",
+         [](Model& m, std::vector<Function*>&, std::vector<Flow*>& flows) {
              for (std::size_t i = 0; i < flows.size(); i += 2)
                  m.removeFlow(flows[i]);
+         },
+         [](Scene& s, std::vector<int>& kept) {
+             Scene left = s;
+             left.flows.clear();
+             kept.clear();
+             for (std::size_t i = 1; i < s.flows.size(); i += 2) {
+                 left.flows.push_back(s.flows[i]);
+                 kept.push_back(static_cast<int>(i));
+             }
+             s = left;
          }},
-        {"boxes removed", [](Model& m, std::vector<Function*>& boxes, std::vector<Flow*>&) {
+        {"boxes removed",
+         [](Model& m, std::vector<Function*>& boxes, std::vector<Flow*>&) {
              m.removeFunction(boxes[6]);
              m.removeFunction(boxes[12]);
-         }},
+         },
+         nullptr},
     };
     const Scene scene = gridScene(10, 40);
-    for (const auto& c : cases) {
-        Model model;
-        std::vector<Function*> boxes;
-        std::vector<Flow*> flows = build(model, scene, boxes, upTo(scene.boxes.size()), upTo(scene.flows.size()));
-        ChangeRecord record;
-        model.startRecording(&record);
-        c.edit(model, boxes, flows);
-        model.stopRecording();
-        model.restore(record, false);
-
-        // Then a box far down moves, and the routes near it are found again.
-        const std::size_t moved = 42;
-        ASSERT_EQ(model.moveFunctions({boxes[moved]}, 0, 25).size(), 1u) << c.name;
-        Scene after = scene;
-        after.boxes[moved].y += 25;
+    // Then a box far down moves, and the routes near it are found again: every route must be
+    // the one a scene built where the boxes now stand gives.
+    const std::size_t moved = 42;
+    const auto movedThenCompared = [&](Model& model, std::vector<Function*>& boxes, const std::vector<Flow*>& flows,
+                                       Scene expected, const std::vector<int>& kept, const std::string& what) {
+        ASSERT_EQ(model.moveFunctions({boxes[moved]}, 0, 25).size(), 1u) << what;
+        expected.boxes[moved].y += 25;
         Model fresh;
         std::vector<Function*> freshBoxes;
-        const auto freshFlows = build(fresh, after, freshBoxes, upTo(after.boxes.size()), upTo(after.flows.size()));
-        EXPECT_EQ(routesOf(flows), routesOf(freshFlows)) << c.name;
+        const auto freshFlows =
+            build(fresh, expected, freshBoxes, upTo(expected.boxes.size()), upTo(expected.flows.size()));
+        std::vector<Flow*> left;
+        for (int k : kept)
+            left.push_back(flows[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(routesOf(left), routesOf(freshFlows)) << what;
+    };
+    for (const auto& c : cases) {
+        const auto edited = [&](Model& model, std::vector<Function*>& boxes, ChangeRecord& record) {
+            std::vector<Flow*> flows = build(model, scene, boxes, upTo(scene.boxes.size()), upTo(scene.flows.size()));
+            model.startRecording(&record);
+            c.edit(model, boxes, flows);
+            model.stopRecording();
+            return flows;
+        };
+        {
+            Model model;
+            std::vector<Function*> boxes;
+            ChangeRecord record;
+            const auto flows = edited(model, boxes, record);
+            model.restore(record, false);
+            movedThenCompared(model, boxes, flows, scene, upTo(scene.flows.size()), std::string(c.name) + ", undone");
+        }
+        if (c.done) {
+            Model model;
+            std::vector<Function*> boxes;
+            ChangeRecord record;
+            const auto flows = edited(model, boxes, record);
+            model.restore(record, false);
+            model.restore(record, true);
+            Scene done = scene;
+            std::vector<int> kept = upTo(scene.flows.size());
+            c.done(done, kept);
+            movedThenCompared(model, boxes, flows, done, kept, std::string(c.name) + ", undone and done again");
+        }
     }
+}
+
+// Two moves merged into one edit after the first was taken back and done again: doing the
+// merged edit again must end where the second move did.
+TEST(Router, AMergedEditDoneAgainPlacesTheRoutesWhereItsLastPartLeftThem)
+{
+    const Scene scene = gridScene(10, 40);
+    Model model;
+    std::vector<Function*> boxes;
+    const auto flows = build(model, scene, boxes, upTo(scene.boxes.size()), upTo(scene.flows.size()));
+    ChangeRecord first, second;
+    model.startRecording(&first);
+    model.moveFunctions(boxes, 3, 1);
+    model.stopRecording();
+    model.restore(first, false);
+    model.restore(first, true);
+    model.startRecording(&second);
+    model.moveFunctions({boxes[5], boxes[6], boxes[7], boxes[8], boxes[9]}, 0, 14);
+    model.stopRecording();
+    first.merge(second);
+    model.restore(first, false);
+    model.restore(first, true);
+
+    ASSERT_EQ(model.moveFunctions({boxes[42]}, 0, 25).size(), 1u);
+    Scene expected = scene;
+    for (std::size_t i = 0; i < expected.boxes.size(); ++i) {
+        expected.boxes[i].x += 3;
+        expected.boxes[i].y += 1 + (i >= 5 && i < 10 ? 14 : 0) + (i == 42 ? 25 : 0);
+    }
+    Model fresh;
+    std::vector<Function*> freshBoxes;
+    const auto freshFlows = build(fresh, expected, freshBoxes, upTo(expected.boxes.size()), upTo(expected.flows.size()));
+    EXPECT_EQ(routesOf(flows), routesOf(freshFlows));
 }
 
 // A model read back keeps the routes it was saved with; an edit afterwards must place the

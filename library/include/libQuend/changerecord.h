@@ -47,8 +47,6 @@ public:
 private:
     friend class FunctionalModel;
 
-    /// Two routings found the same path and measured the same segments (none for neither).
-    static bool sameRoute(const RouteMemo* a, const RouteMemo* b);
     struct FunctionGeometry {
         bool registered = false;
         Point position;
@@ -85,14 +83,16 @@ private:
         bool routeValid = false;
         bool polylineGiven = false;
         Point textPosition;
-        std::shared_ptr<const RouteMemo> routeMemo;
+        // What the channel placement held of the route (see Router::memoOf); the one after the
+        // edit is taken when the edit is first taken back, the state being the edit's own then.
+        // A function of the scene, so never a difference of its own.
+        mutable std::shared_ptr<const RouteMemo> routeMemo;
         bool operator==(const FlowGeometry& o) const
         {
             return registered == o.registered && previous == o.previous && next == o.next
                 && previousPoint == o.previousPoint && nextPoint == o.nextPoint && points == o.points
                 && routedFrom == o.routedFrom && routedTo == o.routedTo && routedManual == o.routedManual
-                && routeValid == o.routeValid && polylineGiven == o.polylineGiven && textPosition == o.textPosition
-                && sameRoute(routeMemo.get(), o.routeMemo.get());
+                && routeValid == o.routeValid && polylineGiven == o.polylineGiven && textPosition == o.textPosition;
         }
     };
     struct FlowProperties {
@@ -163,6 +163,8 @@ private:
     std::unordered_map<TextBox*, Entry<TextBoxGeometry, TextBoxProperties>> m_textBoxes;
     std::vector<Function*> m_functionOrder;
     std::vector<Flow*> m_flowOrder;
+    // The memos after the edit are in its flows' entries (taken at the first undo since it was done).
+    mutable bool m_afterMemosTaken = false;
     std::vector<TextBox*> m_textBoxOrder;
     // Copies of a list whose members the edit changed.
     std::optional<Both<std::vector<Function*>>> m_functionList;
