@@ -157,22 +157,20 @@ std::vector<Function*> FunctionalModel::moveFunctions(const std::vector<Function
     // whole large model costs more than sorting it).
     std::vector<Function*> group;
     group.reserve(functions.size());
-    std::vector<const Function*> members;
-    members.reserve(functions.size());
     for (Function* function : functions)
         if (function && function->m_registered)
-            members.push_back(function);
+            group.push_back(function);
+    std::vector<const Function*> members(group.cbegin(), group.cend());
     std::sort(members.begin(), members.end());
-    if (std::adjacent_find(members.begin(), members.end()) == members.end()) {
-        for (Function* function : functions)
-            if (function && function->m_registered)
-                group.push_back(function);
-    } else {
-        std::unordered_set<const Function*> seen;
-        for (Function* function : functions)
-            if (function && function->m_registered && seen.insert(function).second)
-                group.push_back(function);
+    if (std::adjacent_find(members.begin(), members.end()) != members.end()) {
+        // Named more than once: the first place counts.
         members.erase(std::unique(members.begin(), members.end()), members.end());
+        std::unordered_set<const Function*> seen;
+        std::vector<Function*> once;
+        for (Function* function : group)
+            if (seen.insert(function).second)
+                once.push_back(function);
+        group.swap(once);
     }
     const auto isMember = [&](const Function* f) { return std::binary_search(members.cbegin(), members.cend(), f); };
     for (const Function* function : group) {
@@ -237,17 +235,14 @@ std::vector<Function*> FunctionalModel::moveFunctions(const std::vector<Function
 
     std::vector<Function*> moved;
     beginBatch();
-    if (everything) {
+    if (everything)
         m_router->deferAllReaders();
-        m_everyRouteDeferred = true;
-    }
     for (const Move& move : moves) {
         if (move.stays)
             continue;
         move.function->setPosition(Point(move.target.x, move.target.y));
         moved.push_back(move.function);
     }
-    m_everyRouteDeferred = false;
     endBatch();
     return moved;
 }
@@ -619,7 +614,8 @@ void FunctionalModel::functionGeometryChanged(Function* function, const Rect& be
     if (function->m_registered) {
         m_index->update(function, after);
         m_router->setBox(function, after);
-        if (m_everyRouteDeferred)
+        // Every route is found when the batch ends: none is looked up box by box.
+        if (m_router->allReadersDeferred())
             refreshFlowsOf(function);
         else
             rerouteAround(function, &before, &after);

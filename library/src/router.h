@@ -127,8 +127,14 @@ public:
     {
         constexpr float far = std::numeric_limits<float>::infinity();
         m_deferredAreas.push_back(Rect{-far, -far, far, far});
+        m_allDeferred = true;
     }
-    std::vector<Rect> takeDeferredAreas() { return std::exchange(m_deferredAreas, {}); }
+    bool allReadersDeferred() const { return m_allDeferred; }
+    std::vector<Rect> takeDeferredAreas()
+    {
+        m_allDeferred = false;
+        return std::exchange(m_deferredAreas, {});
+    }
     /// Routes kept asleep, each holding its tiles: this many at least, else as many as were
     /// ever awake at once, so that what they hold stays within what the routes once took and
     /// a whole large model deleted still comes back by undo at no cost.
@@ -161,6 +167,7 @@ private:
     RouteNudger m_nudger;
     std::uint64_t m_readMark = 0;
     std::vector<Rect> m_deferredAreas;
+    bool m_allDeferred = false;
     std::uint64_t m_routeCount = 0;
 };
 

@@ -282,9 +282,6 @@ private:
     std::function<void()> m_progress;
     std::uint64_t m_nextOrder = 0;
     int m_batchDepth = 0;
-    // Every box is moving in this batch and every route is routed again at its end, so that a
-    // box's move looks up none of the routes near it.
-    bool m_everyRouteDeferred = false;
     // Open operations that route flows; the outermost settles the routes once at its end.
     int m_settleHold = 0;
     std::uint64_t m_batchNumber = 0;
