@@ -4,17 +4,6 @@
 
 #include <libQuend/changerecord.h>
 
-#include <QThreadPool>
-
-namespace {
-
-// Records of this many elements are freed on a pool thread: a new edit drops the commands
-// undone before it, and freeing the record of a whole large model would hold up the edit. A
-// record only holds plain data (the elements it names belong to their model).
-constexpr std::size_t FreedAsideFrom = 1000;
-
-} // namespace
-
 ModelEditCommand::ModelEditCommand(FunctionalModel* model, std::shared_ptr<libQuend::ChangeRecord> record,
                                    EditKind kind)
     : QUndoCommand(editKindName(kind))
@@ -24,11 +13,7 @@ ModelEditCommand::ModelEditCommand(FunctionalModel* model, std::shared_ptr<libQu
 {
 }
 
-ModelEditCommand::~ModelEditCommand()
-{
-    if (m_record && m_record.use_count() == 1 && m_record->functions().size() + m_record->flows().size() >= FreedAsideFrom)
-        QThreadPool::globalInstance()->start([record = std::move(m_record)]() mutable { record.reset(); });
-}
+ModelEditCommand::~ModelEditCommand() = default;
 
 void ModelEditCommand::undo()
 {
