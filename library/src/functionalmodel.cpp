@@ -489,23 +489,17 @@ void FunctionalModel::updateLines(Flow* flow)
     SettleHold hold(*this);
     const Point from = flow->getPreviousPoint();
     const Point to = flow->getNextPoint();
-    const bool manual = flow->getManualAdjust();
-    if (flow->m_routeValid && flow->m_routedFrom == from && flow->m_routedTo == to && flow->m_routedManual == manual
-        && flow->m_points.size() >= 2) {
-        // A stored route the router never computed (read from a file) is routed all the same, so
-        // that the channels it shares are placed with it; it keeps its stored polyline, which the
-        // routing must give back once the routes are settled (keepStoredRoutes).
-        if (!manual && !flow->m_polylineGiven && !m_router->isReader(flow)) {
-            m_storedRoutes.emplace_back(flow, flow->m_points);
-            m_router->route(flow, from, to);
-        }
+    const LineUpdate update = lineUpdateOf(*flow, from, to);
+    if (update == LineUpdate::None)
+        return;
+    if (update == LineUpdate::RouteStored) {
+        m_storedRoutes.emplace_back(flow, flow->m_points);
+        m_router->route(flow, from, to);
         return;
     }
     noteGeometry(flow);
     flowGeometryAboutToChange(flow);
-    // A polyline handed in (read from a file) keeps its inner points like a manual one until
-    // the caller says what the flow is.
-    if ((manual || flow->m_polylineGiven) && flow->m_points.size() >= 2) {
+    if (update == LineUpdate::KeepInnerPoints) {
         flow->m_points.front() = from;
         flow->m_points.back() = to;
         m_router->forget(flow); // its inner points do not depend on the boxes
@@ -514,8 +508,44 @@ void FunctionalModel::updateLines(Flow* flow)
     }
     flow->m_routedFrom = from;
     flow->m_routedTo = to;
-    flow->m_routedManual = manual;
+    flow->m_routedManual = flow->getManualAdjust();
     flow->m_routeValid = true;
+}
+
+FunctionalModel::LineUpdate FunctionalModel::lineUpdateOf(const Flow& flow, Point from, Point to) const
+{
+    const bool manual = flow.getManualAdjust();
+    if (flow.m_routeValid && flow.m_routedFrom == from && flow.m_routedTo == to && flow.m_routedManual == manual
+        && flow.m_points.size() >= 2) {
+        // A stored route the router never computed (read from a file) is routed all the same, so
+        // that the channels it shares are placed with it; it keeps its stored polyline, which the
+        // routing must give back once the routes are settled (keepStoredRoutes).
+        return !manual && !flow.m_polylineGiven && !m_router->isReader(&flow) ? LineUpdate::RouteStored
+                                                                               : LineUpdate::None;
+    }
+    // A polyline handed in (read from a file) keeps its inner points like a manual one until
+    // the caller says what the flow is.
+    if ((manual || flow.m_polylineGiven) && flow.m_points.size() >= 2)
+        return LineUpdate::KeepInnerPoints;
+    return LineUpdate::Route;
+}
+
+void FunctionalModel::prepareRoutes(const std::vector<Flow*>& flows)
+{
+    if (flows.size() < Router::PrepareAtLeast)
+        return;
+    std::vector<Router::Request> requests;
+    requests.reserve(flows.size());
+    for (const Flow* flow : flows) {
+        if (!flow)
+            continue;
+        const Point from = flow->getPreviousPoint();
+        const Point to = flow->getNextPoint();
+        const LineUpdate update = lineUpdateOf(*flow, from, to);
+        if (update == LineUpdate::Route || update == LineUpdate::RouteStored)
+            requests.push_back(Router::Request{flow, from, to});
+    }
+    m_router->prepare(requests);
 }
 
 void FunctionalModel::endBatch()
@@ -531,6 +561,7 @@ void FunctionalModel::endBatch()
     }
     std::vector<Flow*> pending;
     pending.swap(m_pending);
+    prepareRoutes(pending);
     for (Flow* flow : pending) {
         if (flow) {
             flow->m_pendingSlot = Flow::NotPending;
@@ -538,6 +569,7 @@ void FunctionalModel::endBatch()
         }
         reportProgress();
     }
+    m_router->clearPrepared();
 }
 
 void FunctionalModel::notePending(Flow* flow)

@@ -1,7 +1,15 @@
 #include "router.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace libQuend {
 
@@ -90,33 +98,116 @@ std::vector<Point> loopAt(Point p)
     return {p, Point(x + reach, y), Point(x + reach, y - rise), Point(x - reach, y - rise), Point(x - reach, y), p};
 }
 
+// Threads a batch may use: those the process may run on (a process pinned to a few cores is
+// told of those only), at most MostThreads.
+constexpr std::size_t MostThreads = 8;
+
+std::size_t spareThreads()
+{
+#ifdef __linux__
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return static_cast<std::size_t>(CPU_COUNT(&cores));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 } // namespace
 
 Router::Router()
-    : m_reader(m_grid)
+    : m_work(m_grid)
 {
 }
 
 void Router::setBox(const void* box, const Rect& rect)
 {
+    clearPrepared();
     m_grid.setBox(box, rect);
 }
 
 void Router::removeBox(const void* box)
 {
+    clearPrepared();
     m_grid.removeBox(box);
 }
 
 const std::vector<Point>& Router::route(const void* route, Point start, Point end)
 {
     ++m_routeCount;
-    m_reader.begin();
-    m_sliding = false;
-    std::vector<Point> path = compute(start, end);
-    std::vector<RouteNudger::Segment> segments = measure(path, m_sliding);
-    m_grid.setReads(route, m_reader.keys());
+    const int ready = m_readyIds.find(route);
+    if (ready >= 0) {
+        Ready& computed = m_ready[static_cast<std::size_t>(ready)];
+        if (computed.done && computed.start == start && computed.end == end) {
+            computed.done = false;
+            m_grid.setReads(route, computed.keys);
+            return m_nudger.set(route, std::move(computed.path), std::move(computed.segments));
+        }
+    }
+    std::vector<Point> path;
+    std::vector<RouteNudger::Segment> segments;
+    computeWith(m_work, start, end, path, segments);
+    m_grid.setReads(route, m_work.reader.keys());
     // The placed path when nothing changed, else the searched one.
     return m_nudger.set(route, std::move(path), std::move(segments));
+}
+
+void Router::computeWith(Work& work, Point start, Point end, std::vector<Point>& path,
+                         std::vector<RouteNudger::Segment>& segments)
+{
+    work.reader.begin();
+    work.sliding = false;
+    path = compute(work, start, end);
+    segments = measure(work, path);
+}
+
+void Router::prepare(const std::vector<Request>& requests)
+{
+    clearPrepared();
+    const std::size_t threads = std::min({spareThreads(), requests.size() / (PrepareAtLeast / 2), MostThreads});
+    if (requests.size() < PrepareAtLeast || threads < 2)
+        return;
+    m_ready.resize(requests.size());
+    // Small runs of routes taken in turn keep the threads equally busy to the end.
+    constexpr std::size_t Run = 16;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        try {
+            Work own(m_grid);
+            for (std::size_t first = next.fetch_add(Run); first < requests.size(); first = next.fetch_add(Run)) {
+                for (std::size_t i = first; i < std::min(first + Run, requests.size()); ++i) {
+                    Ready& ready = m_ready[i];
+                    ready.start = requests[i].start;
+                    ready.end = requests[i].end;
+                    computeWith(own, ready.start, ready.end, ready.path, ready.segments);
+                    ready.keys = own.reader.keys();
+                    ready.done = true;
+                }
+            }
+        } catch (const std::exception&) {
+            // Out of memory: what is not done is computed when asked for.
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads to be had: those started and this one share the batch.
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        if (m_ready[i].done)
+            m_readyIds.insert(requests[i].route, static_cast<int>(i));
+}
+
+void Router::clearPrepared()
+{
+    if (m_ready.empty())
+        return;
+    m_ready.clear();
+    m_readyIds = OwnerIds();
 }
 
 std::shared_ptr<const RouteMemo> Router::memoOf(const void* route) const
@@ -198,7 +289,7 @@ void Router::dumpTiles(std::ostream& out, float width, float height) const
     m_grid.dump(out, width, height);
 }
 
-std::vector<Point> Router::compute(Point start, Point end)
+std::vector<Point> Router::compute(Work& work, Point start, Point end)
 {
     if (!usable(start) || !usable(end))
         return plainRoute(start, end);
@@ -208,20 +299,20 @@ std::vector<Point> Router::compute(Point start, Point end)
     RouteSearch::Result result = RouteSearch::Result::NoPath;
     // Room on the end's row before a box stands in the way (ahead of the start, behind the
     // end), and before one comes alongside.
-    const float startRoom = m_reader.nearestEdge(true, start.getX(), start.getY(), start.getY(), +1, StubLength) - start.getX();
-    const float endRoom = end.getX() - m_reader.nearestEdge(true, end.getX(), end.getY(), end.getY(), -1, StubLength);
+    const float startRoom = work.reader.nearestEdge(true, start.getX(), start.getY(), start.getY(), +1, StubLength) - start.getX();
+    const float endRoom = end.getX() - work.reader.nearestEdge(true, end.getX(), end.getY(), end.getY(), -1, StubLength);
     const float gap = TileReader::SideGap;
-    const float startBeside = m_reader.nearestEdge(true, start.getX(), start.getY() - gap, start.getY() + gap, +1, StubLength) - start.getX();
-    const float endBeside = end.getX() - m_reader.nearestEdge(true, end.getX(), end.getY() - gap, end.getY() + gap, -1, StubLength);
-    m_startStub = stubFor(startRoom, startBeside, StubLength);
-    m_endStub = stubFor(endRoom, endBeside, EndStubLength);
+    const float startBeside = work.reader.nearestEdge(true, start.getX(), start.getY() - gap, start.getY() + gap, +1, StubLength) - start.getX();
+    const float endBeside = end.getX() - work.reader.nearestEdge(true, end.getX(), end.getY() - gap, end.getY() + gap, -1, StubLength);
+    work.startStub = stubFor(startRoom, startBeside, StubLength);
+    work.endStub = stubFor(endRoom, endBeside, EndStubLength);
     const bool walledIn = startRoom <= 0.0f || endRoom <= 0.0f;
-    if (!walledIn && !m_reader.isInsideBox(start) && !m_reader.isInsideBox(end)) {
+    if (!walledIn && !work.reader.isInsideBox(start) && !work.reader.isInsideBox(end)) {
         float margin = NearMargin;
-        bool found = search(start, end, margin, false, path, result);
+        bool found = search(work, start, end, margin, false, path, result);
         if (!found && result == RouteSearch::Result::NoPath) {
             margin = FarMargin;
-            found = search(start, end, margin, false, path, result);
+            found = search(work, start, end, margin, false, path, result);
         }
         if (found) {
             // The greedy search settles early on the way out of its start; where that led it far
@@ -230,21 +321,21 @@ std::vector<Point> Router::compute(Point start, Point end)
             const float manhattan = std::fabs(end.getX() - start.getX()) + std::fabs(end.getY() - start.getY());
             std::vector<Point> backward;
             RouteSearch::Result backwardResult;
-            if (pathLength(path) - manhattan > SecondLook && m_searchedPitch <= 2 * Pitch
-                && search(start, end, margin, false, backward, backwardResult, true)
+            if (pathLength(path) - manhattan > SecondLook && work.searchedPitch <= 2 * Pitch
+                && search(work, start, end, margin, false, backward, backwardResult, true)
                 && searchCost(backward) < searchCost(path))
                 path = std::move(backward);
-            m_sliding = true;
+            work.sliding = true;
             return path;
         }
     }
     // Walled in: cross as little box as the search can manage.
-    if (search(start, end, NearMargin, true, path, result))
+    if (search(work, start, end, NearMargin, true, path, result))
         return path;
     return plainRoute(start, end);
 }
 
-bool Router::search(Point start, Point end, float margin, bool soft, std::vector<Point>& path,
+bool Router::search(Work& work, Point start, Point end, float margin, bool soft, std::vector<Point>& path,
                     RouteSearch::Result& result, bool backward)
 {
     const float x0 = std::min(start.getX(), end.getX()) - margin;
@@ -259,14 +350,14 @@ bool Router::search(Point start, Point end, float margin, bool soft, std::vector
     params.bendCost = BendCost;
     params.soft = soft;
     params.greed = end.getX() < start.getX() ? ComeBackGreed : (wide ? FarGreed : NearGreed);
-    params.startStub = m_startStub;
-    params.endStub = m_endStub;
+    params.startStub = work.startStub;
+    params.endStub = work.endStub;
     params.backward = backward;
     while ((static_cast<std::int64_t>(region.width / params.pitch) + 3) * (static_cast<std::int64_t>(region.height / params.pitch) + 3)
            > RouteSearch::MaxNodes)
         params.pitch *= 2.0f;
-    m_searchedPitch = params.pitch;
-    result = m_search.run(start, end, region, params, m_reader, path);
+    work.searchedPitch = params.pitch;
+    result = work.search.run(start, end, region, params, work.reader, path);
     return result == RouteSearch::Result::Found;
 }
 
@@ -275,7 +366,7 @@ bool Router::search(Point start, Point end, float margin, bool soft, std::vector
 // segment stretches the pieces at its ends, which slide in their own rooms; so the room of a
 // segment is looked for over its extent widened by the rooms of its two neighbours, and any
 // place the nudger picks inside it keeps the whole path clear of the boxes.
-std::vector<RouteNudger::Segment> Router::measure(const std::vector<Point>& path, bool sliding)
+std::vector<RouteNudger::Segment> Router::measure(Work& work, const std::vector<Point>& path)
 {
     std::vector<RouteNudger::Segment> all;
     const std::size_t n = path.size();
@@ -297,7 +388,7 @@ std::vector<RouteNudger::Segment> Router::measure(const std::vector<Point>& path
         s.fixed = true;
         all.push_back(s);
     }
-    if (n < 4 || !sliding)
+    if (n < 4 || !work.sliding)
         return all;
     std::vector<RouteNudger::Segment> segments;
     const std::size_t count = n - 3; // inner segments: path[i]..path[i + 1] for i in 1 .. n - 3
@@ -312,8 +403,8 @@ std::vector<RouteNudger::Segment> Router::measure(const std::vector<Point>& path
         s.at = across(s.vertical, a);
         s.from = std::min(along(s.vertical, a), along(s.vertical, b));
         s.to = std::max(along(s.vertical, a), along(s.vertical, b));
-        s.channelLow = m_reader.nearestEdge(s.vertical, s.at, s.from, s.to, -1, Reach);
-        s.channelHigh = m_reader.nearestEdge(s.vertical, s.at, s.from, s.to, +1, Reach);
+        s.channelLow = work.reader.nearestEdge(s.vertical, s.at, s.from, s.to, -1, Reach);
+        s.channelHigh = work.reader.nearestEdge(s.vertical, s.at, s.from, s.to, +1, Reach);
     }
     const Point start = path.front(), end = path.back();
     const float gap = TileReader::SideGap;
@@ -321,8 +412,8 @@ std::vector<RouteNudger::Segment> Router::measure(const std::vector<Point>& path
     // for as far as the first and last segments may slide.
     const float startReach = std::max(StubLength, segments.front().channelHigh - start.getX());
     const float endReach = std::max(StubLength, end.getX() - segments.back().channelLow);
-    const float startRow = m_reader.nearestEdge(true, start.getX(), start.getY() - gap, start.getY() + gap, +1, startReach) - start.getX();
-    const float endRow = end.getX() - m_reader.nearestEdge(true, end.getX(), end.getY() - gap, end.getY() + gap, -1, endReach);
+    const float startRow = work.reader.nearestEdge(true, start.getX(), start.getY() - gap, start.getY() + gap, +1, startReach) - start.getX();
+    const float endRow = end.getX() - work.reader.nearestEdge(true, end.getX(), end.getY() - gap, end.getY() + gap, -1, endReach);
     std::vector<float> lows(count), highs(count);
     for (std::size_t k = 0; k < count; ++k) {
         RouteNudger::Segment& s = segments[k];
@@ -343,8 +434,8 @@ std::vector<RouteNudger::Segment> Router::measure(const std::vector<Point>& path
         reach(k + 1, k + 1 < count, along(v, b), bLow, bHigh);
         const float from = std::min(std::min(aLow, bLow), s.from), to = std::max(std::max(aHigh, bHigh), s.to);
         if (from < s.from || to > s.to) {
-            s.channelLow = std::max(s.channelLow, m_reader.nearestEdge(v, s.at, from, to, -1, Reach));
-            s.channelHigh = std::min(s.channelHigh, m_reader.nearestEdge(v, s.at, from, to, +1, Reach));
+            s.channelLow = std::max(s.channelLow, work.reader.nearestEdge(v, s.at, from, to, -1, Reach));
+            s.channelHigh = std::min(s.channelHigh, work.reader.nearestEdge(v, s.at, from, to, +1, Reach));
         }
         float low = s.channelLow + MinClearance, high = s.channelHigh - MinClearance;
         // The pieces before and after keep their direction and at least MinPiece.
@@ -359,12 +450,12 @@ std::vector<RouteNudger::Segment> Router::measure(const std::vector<Point>& path
             else if (dir < 0)
                 high = std::min(high, std::max(s.at, limit));
         };
-        keepPiece(prevAcross, inDir, k >= 2, k == 0 ? m_startStub : MinPiece);
-        keepPiece(nextAcross, -outDir, k + 2 < count, k + 1 == count ? m_endStub : MinPiece);
+        keepPiece(prevAcross, inDir, k >= 2, k == 0 ? work.startStub : MinPiece);
+        keepPiece(nextAcross, -outDir, k + 2 < count, k + 1 == count ? work.endStub : MinPiece);
         if (k == 0 && startRow < startReach)
-            high = std::min(high, start.getX() + std::max(m_startStub, startRow - MinClearance));
+            high = std::min(high, start.getX() + std::max(work.startStub, startRow - MinClearance));
         if (k + 1 == count && endRow < endReach)
-            low = std::max(low, end.getX() - std::max(m_endStub, endRow - MinClearance));
+            low = std::max(low, end.getX() - std::max(work.endStub, endRow - MinClearance));
         if (low > high)
             low = high = s.at;
         s.low = low;

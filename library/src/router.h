@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ownerids.h"
 #include "routernudge.h"
 #include "routesearch.h"
 #include "tilegrid.h"
@@ -91,6 +92,20 @@ public:
     /// Returns the searched path (never empty: first point start, last point end), valid until
     /// the router next changes; its final shape comes from settle.
     const std::vector<Point>& route(const void* route, Point start, Point end);
+    /// A route about to be asked for.
+    struct Request
+    {
+        const void* route;
+        Point start;
+        Point end;
+    };
+    /// Computes a batch of routes ahead on the threads the machine has to spare, when there are
+    /// enough of them (PrepareAtLeast) to be worth it: route() then takes each one's result, the
+    /// one it would have computed itself, instead of searching. The results go when a box
+    /// changes, and what is left of them with clearPrepared.
+    void prepare(const std::vector<Request>& requests);
+    void clearPrepared();
+    static constexpr std::size_t PrepareAtLeast = 256;
     /// What the channel placement holds of the route now; none when it takes no part in it.
     std::shared_ptr<const RouteMemo> memoOf(const void* route) const;
     /// The route's searched path is again the one in the memo (its scene is back as it was
@@ -148,22 +163,44 @@ public:
     std::uint64_t getRouteCount() const { return m_routeCount; }
 
 private:
-    std::vector<Point> compute(Point start, Point end);
-    bool search(Point start, Point end, float margin, bool soft, std::vector<Point>& path, RouteSearch::Result& result,
-                bool backward = false);
-    std::vector<RouteNudger::Segment> measure(const std::vector<Point>& path, bool sliding);
+    // What computing one route works with; each thread computing a batch has its own, and all
+    // only read the grid.
+    struct Work
+    {
+        explicit Work(const TileGrid& grid) : reader(grid) {}
+        TileReader reader;
+        RouteSearch search;
+        // Straight piece kept at each end: StubLength (EndStubLength), or less where a box stands closer.
+        float startStub = StubLength;
+        float endStub = EndStubLength;
+        // The path came from the hard search: its inner segments may slide.
+        bool sliding = false;
+        // Lattice pitch of the last search.
+        float searchedPitch = Pitch;
+    };
+    // A route computed ahead, with the tiles its computation read.
+    struct Ready
+    {
+        bool done = false;
+        Point start;
+        Point end;
+        std::vector<Point> path;
+        std::vector<RouteNudger::Segment> segments;
+        std::vector<TileGrid::Key> keys;
+    };
 
-    // Straight piece kept at each end: StubLength (EndStubLength), or less where a box stands closer.
-    float m_startStub = StubLength;
-    float m_endStub = EndStubLength;
-    // The path came from the hard search: its inner segments may slide.
-    bool m_sliding = false;
-    // Lattice pitch of the last search.
-    float m_searchedPitch = Pitch;
+    // The searched path and its measured segments; work.reader holds the tiles read.
+    static void computeWith(Work& work, Point start, Point end, std::vector<Point>& path,
+                            std::vector<RouteNudger::Segment>& segments);
+    static std::vector<Point> compute(Work& work, Point start, Point end);
+    static bool search(Work& work, Point start, Point end, float margin, bool soft, std::vector<Point>& path,
+                       RouteSearch::Result& result, bool backward = false);
+    static std::vector<RouteNudger::Segment> measure(Work& work, const std::vector<Point>& path);
 
     TileGrid m_grid;
-    TileReader m_reader;
-    RouteSearch m_search;
+    Work m_work;
+    std::vector<Ready> m_ready;
+    OwnerIds m_readyIds;
     RouteNudger m_nudger;
     std::uint64_t m_readMark = 0;
     std::vector<Rect> m_deferredAreas;

@@ -513,6 +513,43 @@ TEST(Router, AFreeFlowAmongBoxesThatAllMoveIsRoutedWhereTheyNowStand)
     EXPECT_EQ(free->getPoints(), expected->getPoints());
 }
 
+// A batch of hundreds of routes is computed on several threads where the machine has more
+// than one core; each route must come out as it does computed alone.
+TEST(Router, RoutesComputedTogetherInABatchEqualRoutesComputedOneByOne)
+{
+    const Scene scene = gridScene(80, 400);
+    ASSERT_GE(scene.flows.size(), 300u);
+    Model together;
+    std::vector<Function*> boxes;
+    together.beginBatch();
+    const auto flows = build(together, scene, boxes, upTo(scene.boxes.size()), upTo(scene.flows.size()));
+    together.endBatch();
+    Model alone;
+    std::vector<Function*> aloneBoxes;
+    const auto aloneFlows = build(alone, scene, aloneBoxes, upTo(scene.boxes.size()), upTo(scene.flows.size()));
+    EXPECT_EQ(routesOf(flows), routesOf(aloneFlows));
+
+    // Every box moved at once: every route is computed again in one batch.
+    ASSERT_EQ(together.moveFunctions(boxes, 30, 7).size(), boxes.size());
+    Scene moved = scene;
+    for (Box& box : moved.boxes) {
+        box.x += 30;
+        box.y += 7;
+    }
+    Model fresh;
+    std::vector<Function*> freshBoxes;
+    const auto freshFlows = build(fresh, moved, freshBoxes, upTo(moved.boxes.size()), upTo(moved.flows.size()));
+    EXPECT_EQ(routesOf(flows), routesOf(freshFlows));
+
+    // What each route read was kept with it: one box moved afterwards reaches the routes it
+    // changes.
+    for (Model* model : {&together, &fresh}) {
+        const std::vector<Function*>& of = model == &together ? boxes : freshBoxes;
+        ASSERT_TRUE(model->moveFunction(of[212], of[212]->getPosition() + Point(0, 40)));
+    }
+    EXPECT_EQ(routesOf(flows), routesOf(freshFlows));
+}
+
 TEST(Router, ParallelFlowsBetweenTwoBoxesDoNotOverlap)
 {
     Model model;

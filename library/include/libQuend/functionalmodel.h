@@ -238,6 +238,13 @@ private:
     // it was so marked already and waits for the end of the batch: a batch moving many boxes
     // finds such a route again at every box it passes.
     Flow* invalidateReader(const void* reader);
+    // What updateLines does with a flow between these ends: nothing (its route stands), route
+    // a stored route so that it joins the channel placement, keep the inner points of a
+    // polyline fixed by hand or given whole, or route it anew.
+    enum class LineUpdate { None, RouteStored, KeepInnerPoints, Route };
+    LineUpdate lineUpdateOf(const Flow& flow, Point from, Point to) const;
+    // The routes a batch's end is about to compute, computed together first (Router::prepare).
+    void prepareRoutes(const std::vector<Flow*>& flows);
     // A route the router found between the boxes, not one fixed by hand or given whole: what it
     // read is what its polyline needs.
     static bool followsBoxes(const Flow* flow);
