@@ -14,17 +14,6 @@ namespace libQuend {
 
 namespace {
 
-template <typename Map, typename Order, typename Element>
-typename Map::mapped_type* entryFor(Map& entries, Order& order, Element* element, bool& added)
-{
-    // One look-up whether the element is new or not.
-    auto [entry, inserted] = entries.try_emplace(element);
-    added = inserted;
-    if (added)
-        order.push_back(element);
-    return &entry->second;
-}
-
 template <typename T>
 std::vector<T*> toVector(const std::list<T*>& list)
 {
@@ -80,10 +69,10 @@ void FunctionalModel::noteJoining(Function* function)
     if (!recordingOpen())
         return;
     bool added = false;
-    auto* entry = entryFor(m_recording->m_functions, m_recording->m_functionOrder, function, added);
+    auto* entry = &m_recording->entryFor(function, added);
     if (!added)
         return;
-    entry->before = ChangeRecord::geometryOf(*function);
+    entry->before = m_recording->geometryOf(*function);
 }
 
 void FunctionalModel::noteProperties(Function* function)
@@ -91,7 +80,7 @@ void FunctionalModel::noteProperties(Function* function)
     if (!isRecordable(function) || !recordingOpen())
         return;
     noteGeometry(function);
-    auto& entry = m_recording->m_functions.at(function);
+    auto& entry = m_recording->m_functions[m_recording->slotOf(function)];
     if (entry.propertiesBefore)
         return;
     entry.propertiesBefore = std::make_unique<ChangeRecord::FunctionProperties>(ChangeRecord::propertiesOf(*function));
@@ -108,10 +97,10 @@ void FunctionalModel::noteJoining(Flow* flow)
     if (!recordingOpen())
         return;
     bool added = false;
-    auto* entry = entryFor(m_recording->m_flows, m_recording->m_flowOrder, flow, added);
+    auto* entry = &m_recording->entryFor(flow, added);
     if (!added)
         return;
-    entry->before = ChangeRecord::geometryOf(*flow);
+    entry->before = m_recording->geometryOf(*flow);
     entry->before.routeMemo = m_router->memoOf(flow);
 }
 
@@ -120,7 +109,7 @@ void FunctionalModel::noteProperties(Flow* flow)
     if (!isRecordable(flow) || !recordingOpen())
         return;
     noteGeometry(flow);
-    auto& entry = m_recording->m_flows.at(flow);
+    auto& entry = m_recording->m_flows[m_recording->slotOf(flow)];
     if (entry.propertiesBefore)
         return;
     entry.propertiesBefore = std::make_unique<ChangeRecord::FlowProperties>(ChangeRecord::propertiesOf(*flow));
@@ -137,7 +126,7 @@ void FunctionalModel::noteJoining(TextBox* box)
     if (!recordingOpen())
         return;
     bool added = false;
-    auto* entry = entryFor(m_recording->m_textBoxes, m_recording->m_textBoxOrder, box, added);
+    auto* entry = &m_recording->entryFor(box, added);
     if (!added)
         return;
     const bool listed = std::find(m_textBoxes.begin(), m_textBoxes.end(), box) != m_textBoxes.end();
@@ -149,7 +138,7 @@ void FunctionalModel::noteProperties(TextBox* box)
     if (!isRecordable(box) || !recordingOpen())
         return;
     noteGeometry(box);
-    auto& entry = m_recording->m_textBoxes.at(box);
+    auto& entry = m_recording->m_textBoxes[m_recording->slotOf(box)];
     if (!entry.propertiesBefore)
         entry.propertiesBefore = std::make_unique<ChangeRecord::TextBoxProperties>(ChangeRecord::propertiesOf(*box));
 }
@@ -196,18 +185,27 @@ void FunctionalModel::stopRecording()
     ChangeRecord* record = m_recording;
     if (!record)
         return;
-    for (auto& [function, entry] : record->m_functions) {
-        entry.after = ChangeRecord::geometryOf(*function);
+    for (std::size_t i = 0; i < record->m_functions.size(); ++i) {
+        const Function* function = record->m_functionOrder[i];
+        auto& entry = record->m_functions[i];
+        entry.after = record->geometryAfter(*function, entry.before);
         if (entry.propertiesBefore)
             entry.propertiesAfter = std::make_unique<ChangeRecord::FunctionProperties>(ChangeRecord::propertiesOf(*function));
     }
-    for (auto& [flow, entry] : record->m_flows) {
-        entry.after = ChangeRecord::geometryOf(*flow);
+    for (std::size_t i = 0; i < record->m_flows.size(); ++i) {
+        const Flow* flow = record->m_flowOrder[i];
+        auto& entry = record->m_flows[i];
+        entry.after = record->geometryAfter(*flow, entry.before);
         if (entry.propertiesBefore)
             entry.propertiesAfter = std::make_unique<ChangeRecord::FlowProperties>(ChangeRecord::propertiesOf(*flow));
     }
-    std::unordered_set<const TextBox*> listed(m_textBoxes.begin(), m_textBoxes.end());
-    for (auto& [box, entry] : record->m_textBoxes) {
+    // Only a record that holds text boxes asks which are listed.
+    std::unordered_set<const TextBox*> listed;
+    if (!record->m_textBoxes.empty())
+        listed.insert(m_textBoxes.begin(), m_textBoxes.end());
+    for (std::size_t i = 0; i < record->m_textBoxes.size(); ++i) {
+        const TextBox* box = record->m_textBoxOrder[i];
+        auto& entry = record->m_textBoxes[i];
         entry.after = ChangeRecord::geometryOf(*box, listed.count(box) > 0);
         if (entry.propertiesBefore)
             entry.propertiesAfter = std::make_unique<ChangeRecord::TextBoxProperties>(ChangeRecord::propertiesOf(*box));
@@ -228,8 +226,8 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
     // Taken back for the first time since it was done, the edit's own state is here: what the
     // channel placement holds now is what doing it again must give back.
     if (!after && !record.m_afterMemosTaken) {
-        for (Flow* flow : record.m_flowOrder)
-            record.m_flows.at(flow).after.routeMemo = m_router->memoOf(flow);
+        for (std::size_t i = 0; i < record.m_flows.size(); ++i)
+            record.m_flows[i].after.routeMemo = m_router->memoOf(record.m_flowOrder[i]);
         record.m_afterMemosTaken = true;
     }
     // Lists first, so that every element below knows whether it is in the model.
@@ -249,10 +247,11 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
         m_textBoxes.assign(list.begin(), list.end());
     }
 
-    for (Function* function : record.m_functionOrder) {
-        const auto& entry = record.m_functions.at(function);
+    for (std::size_t i = 0; i < record.m_functions.size(); ++i) {
+        Function* function = record.m_functionOrder[i];
+        const auto& entry = record.m_functions[i];
         const auto& g = after ? entry.after : entry.before;
-        ChangeRecord::apply(g, *function);
+        record.apply(g, *function);
         if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore)
             ChangeRecord::apply(*p, *function);
         m_index->remove(function);
@@ -265,8 +264,9 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
             keepDetached(function);
         }
     }
-    for (Flow* flow : record.m_flowOrder) {
-        const auto& entry = record.m_flows.at(flow);
+    for (std::size_t i = 0; i < record.m_flows.size(); ++i) {
+        Flow* flow = record.m_flowOrder[i];
+        const auto& entry = record.m_flows[i];
         const auto& g = after ? entry.after : entry.before;
         flowGeometryAboutToChange(flow);
         if (!g.registered) {
@@ -276,7 +276,7 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
             else
                 m_router->forget(flow);
         }
-        ChangeRecord::apply(g, *flow);
+        record.apply(g, *flow);
         if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore)
             ChangeRecord::apply(*p, *flow);
         dropPending(flow);
@@ -293,9 +293,12 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
             keepDetached(flow);
         }
     }
-    std::unordered_set<const TextBox*> listed(m_textBoxes.begin(), m_textBoxes.end());
-    for (TextBox* box : record.m_textBoxOrder) {
-        const auto& entry = record.m_textBoxes.at(box);
+    std::unordered_set<const TextBox*> listed;
+    if (!record.m_textBoxes.empty())
+        listed.insert(m_textBoxes.begin(), m_textBoxes.end());
+    for (std::size_t i = 0; i < record.m_textBoxes.size(); ++i) {
+        TextBox* box = record.m_textBoxOrder[i];
+        const auto& entry = record.m_textBoxes[i];
         const auto& g = after ? entry.after : entry.before;
         ChangeRecord::apply(g, *box);
         if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore)
@@ -380,10 +383,15 @@ void FunctionalModel::detachFlow(Flow* flow)
     keepDetached(flow);
     if (followsBoxes(flow)) {
         const std::vector<Point>* readFor = &flow->m_points;
+        std::vector<Point> noted;
         if (m_recording && !m_router->readSinceMark(flow)) {
-            const auto noted = m_recording->m_flows.find(flow);
-            if (noted != m_recording->m_flows.end())
-                readFor = &noted->second.before.points;
+            const std::size_t slot = m_recording->slotOf(flow);
+            if (slot != ChangeRecord::NotFound) {
+                const ChangeRecord::Span points = m_recording->m_flows[slot].before.points;
+                const auto first = m_recording->m_points.cbegin() + std::ptrdiff_t(points.first);
+                noted.assign(first, first + std::ptrdiff_t(points.size));
+                readFor = &noted;
+            }
         }
         m_router->sleep(flow, *readFor);
     } else {

@@ -4,11 +4,10 @@
 #include "functionalmodelitem.h"
 #include "point.h"
 
-#include <list>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace libQuend {
@@ -47,19 +46,21 @@ public:
 private:
     friend class FunctionalModel;
 
+    // A stretch of one of the record's flat lists (m_links, m_points): a record of a large move
+    // holds tens of thousands of lists, and one allocation for all of them is freed at once.
+    struct Span {
+        std::size_t first = 0;
+        std::size_t size = 0;
+        bool operator==(const Span& o) const { return first == o.first && size == o.size; }
+    };
     struct FunctionGeometry {
         bool registered = false;
         Point position;
         float width = 0;
         float height = 0;
-        // Flat copies of the function's lists: a record of a large move holds thousands.
-        std::vector<Flow*> inputs;
-        std::vector<Flow*> outputs;
-        bool operator==(const FunctionGeometry& o) const
-        {
-            return registered == o.registered && position == o.position && width == o.width && height == o.height
-                && inputs == o.inputs && outputs == o.outputs;
-        }
+        // The inputs, then the outputs, in m_links.
+        Span links;
+        std::size_t inputCount = 0;
     };
     struct FunctionProperties {
         std::string functionality;
@@ -76,7 +77,7 @@ private:
         Function* next = nullptr;
         Point previousPoint;
         Point nextPoint;
-        std::vector<Point> points;
+        Span points; // in m_points
         Point routedFrom;
         Point routedTo;
         bool routedManual = false;
@@ -87,13 +88,6 @@ private:
         // edit is taken when the edit is first taken back, the state being the edit's own then.
         // A function of the scene, so never a difference of its own.
         mutable std::shared_ptr<const RouteMemo> routeMemo;
-        bool operator==(const FlowGeometry& o) const
-        {
-            return registered == o.registered && previous == o.previous && next == o.next
-                && previousPoint == o.previousPoint && nextPoint == o.nextPoint && points == o.points
-                && routedFrom == o.routedFrom && routedTo == o.routedTo && routedManual == o.routedManual
-                && routeValid == o.routeValid && polylineGiven == o.polylineGiven && textPosition == o.textPosition;
-        }
     };
     struct FlowProperties {
         FlowType type = Untyped;
@@ -112,7 +106,6 @@ private:
     struct TextBoxGeometry {
         bool registered = false;
         Point position;
-        bool operator==(const TextBoxGeometry& o) const { return registered == o.registered && position == o.position; }
     };
     struct TextBoxProperties {
         std::string html;
@@ -126,10 +119,9 @@ private:
         // Only edits that change a property pay for copying the texts.
         std::unique_ptr<Properties> propertiesBefore;
         std::unique_ptr<Properties> propertiesAfter;
-        bool unchanged() const
+        bool propertiesUnchanged() const
         {
-            return before == after
-                && (!propertiesBefore || !propertiesAfter || *propertiesBefore == *propertiesAfter);
+            return !propertiesBefore || !propertiesAfter || *propertiesBefore == *propertiesAfter;
         }
     };
     template <typename T>
@@ -144,23 +136,43 @@ private:
     };
 
     // What an element holds now, and putting it back. An element put back out of the model
-    // keeps no link into it.
-    static FunctionGeometry geometryOf(const Function& function);
+    // keeps no link into it. A state taken after the edit shares the lists of the one before
+    // where they are equal (a move changes no function's flows).
+    FunctionGeometry geometryOf(const Function& function);
+    FunctionGeometry geometryAfter(const Function& function, const FunctionGeometry& before);
     static FunctionProperties propertiesOf(const Function& function);
-    static void apply(const FunctionGeometry& geometry, Function& function);
+    void apply(const FunctionGeometry& geometry, Function& function) const;
     static void apply(const FunctionProperties& properties, Function& function);
-    static FlowGeometry geometryOf(const Flow& flow);
+    FlowGeometry geometryOf(const Flow& flow);
+    FlowGeometry geometryAfter(const Flow& flow, const FlowGeometry& before);
     static FlowProperties propertiesOf(const Flow& flow);
-    static void apply(const FlowGeometry& geometry, Flow& flow);
+    void apply(const FlowGeometry& geometry, Flow& flow) const;
     static void apply(const FlowProperties& properties, Flow& flow);
     static TextBoxGeometry geometryOf(const TextBox& box, bool listed);
     static TextBoxProperties propertiesOf(const TextBox& box);
     static void apply(const TextBoxGeometry& geometry, TextBox& box);
     static void apply(const TextBoxProperties& properties, TextBox& box);
+    bool same(const FunctionGeometry& a, const FunctionGeometry& b) const;
+    bool same(const FlowGeometry& a, const FlowGeometry& b) const;
+    static bool same(const TextBoxGeometry& a, const TextBoxGeometry& b);
+    // Where the element's entry is in the record being made, or NotFound; one look at the
+    // slot the element keeps.
+    static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
+    std::size_t slotOf(const Function* function) const;
+    std::size_t slotOf(const Flow* flow) const;
+    std::size_t slotOf(const TextBox* box) const;
+    // The element's entry, added (with `added` set) when the record has none yet.
+    Entry<FunctionGeometry, FunctionProperties>& entryFor(Function* function, bool& added);
+    Entry<FlowGeometry, FlowProperties>& entryFor(Flow* flow, bool& added);
+    Entry<TextBoxGeometry, TextBoxProperties>& entryFor(TextBox* box, bool& added);
 
-    std::unordered_map<Function*, Entry<FunctionGeometry, FunctionProperties>> m_functions;
-    std::unordered_map<Flow*, Entry<FlowGeometry, FlowProperties>> m_flows;
-    std::unordered_map<TextBox*, Entry<TextBoxGeometry, TextBoxProperties>> m_textBoxes;
+    // Each element's entry sits at the same place in its list as the element in its order.
+    std::vector<Entry<FunctionGeometry, FunctionProperties>> m_functions;
+    std::vector<Entry<FlowGeometry, FlowProperties>> m_flows;
+    std::vector<Entry<TextBoxGeometry, TextBoxProperties>> m_textBoxes;
+    // The flat lists the spans of the entries point into.
+    std::vector<Flow*> m_links;
+    std::vector<Point> m_points;
     std::vector<Function*> m_functionOrder;
     std::vector<Flow*> m_flowOrder;
     // The memos after the edit are in its flows' entries (taken at the first undo since it was done).

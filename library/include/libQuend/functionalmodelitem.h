@@ -50,6 +50,9 @@ private:
     // Where the element sits among its model's detached elements, while it is one of them.
     static constexpr std::size_t NotDetached = static_cast<std::size_t>(-1);
     std::size_t m_detachedSlot = NotDetached;
+    // Where the element's entry sits in the last record that noted it; that record tells
+    // whether the slot is still its own (ChangeRecord::slotOf).
+    std::size_t m_recordSlot = 0;
 };
 
 } // namespace libQuend
