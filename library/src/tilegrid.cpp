@@ -38,6 +38,13 @@ void TileGrid::forEachTile(const Rect& rect, Visit visit)
 
 namespace {
 
+bool sameTiles(const Rect& a, const Rect& b)
+{
+    return TileGrid::tileOf(a.left()) == TileGrid::tileOf(b.left()) && TileGrid::tileOf(a.right()) == TileGrid::tileOf(b.right())
+        && TileGrid::tileOf(a.top()) == TileGrid::tileOf(b.top())
+        && TileGrid::tileOf(a.bottom()) == TileGrid::tileOf(b.bottom());
+}
+
 int tileX(TileGrid::Key key)
 {
     return static_cast<int>(static_cast<std::uint32_t>(key >> 32));
@@ -217,6 +224,12 @@ void TileGrid::setBox(const void* owner, const Rect& rect)
 {
     int id = m_boxIds.find(owner);
     if (id >= 0) {
+        Box& box = m_boxes[static_cast<std::size_t>(id)];
+        // A box moved within the tiles it stands on (most moves of a few units) stays in their lists.
+        if (!box.huge && !isHuge(rect) && sameTiles(box.rect, rect)) {
+            box.rect = rect;
+            return;
+        }
         unplaceBox(id);
     } else {
         if (m_freeBoxes.empty()) {
