@@ -103,7 +103,11 @@ Flow::Flow(FunctionalModel* model, libQuend::FlowType type, QPointF start, Funct
     finishConstruction(join);
 }
 
-Flow::~Flow() = default;
+Flow::~Flow()
+{
+    if (FunctionalModel* model = getFunctionalModel())
+        model->forgetItem(this);
+}
 
 void Flow::finishConstruction(SceneJoin join)
 {

@@ -13,6 +13,7 @@
 #include <QPolygonF>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -124,6 +125,7 @@ protected:
     void paintArrowHead(QPainter* painter) const;
 
 private:
+    friend class FlowLabelPlacer;
     void initVars();
     void finishConstruction(SceneJoin join);
     // Tells the scene that the description needs a place.
@@ -148,4 +150,6 @@ private:
     mutable ShapeCache m_shapeCache;
     FlowPointEditor m_pointEditor;
     bool m_hovered = false;
+    // Where the label placer holds the flow among those it noted (FlowLabelPlacer::isNoted).
+    std::size_t m_labelSlot = std::size_t(-1);
 };

@@ -130,31 +130,47 @@ FlowLabelPlacer::FlowLabelPlacer(FunctionalModel* model)
 {
 }
 
+bool FlowLabelPlacer::isNoted(const Flow* flow) const
+{
+    return flow->m_labelSlot < m_flows.size() && m_flows[flow->m_labelSlot] == flow;
+}
+
+bool FlowLabelPlacer::isNoted(const Function* function) const
+{
+    return function->m_labelSlot < m_functions.size() && m_functions[function->m_labelSlot] == function;
+}
+
 void FlowLabelPlacer::noteFlow(Flow* flow)
 {
-    if (!flow || m_all || dynamic_cast<const FlowPreview*>(flow))
+    // The first note before a placement knows where the flow and its description were.
+    if (!flow || m_all || isNoted(flow) || flow->getModel() != m_model || dynamic_cast<const FlowPreview*>(flow))
         return;
-    // The first note before a placement knows where the flow and its description were. An entry
-    // whose flow went since names a new flow at the same address.
-    auto [entry, added] = m_flows.try_emplace(flow, flow);
-    if (!added && entry->second)
-        return;
-    entry->second = flow;
+    flow->m_labelSlot = m_flows.size();
+    m_flows.push_back(flow);
     if (flow->scene() == m_model)
         m_areas.push_back(reachOf(flow));
 }
 
 void FlowLabelPlacer::noteFunction(Function* function)
 {
-    if (!function || m_all)
+    if (!function || m_all || isNoted(function) || function->getModel() != m_model)
         return;
-    auto [entry, added] = m_functions.try_emplace(function, function);
-    if (!added && entry->second)
-        return;
-    entry->second = function;
-    const auto known = m_knownBoxes.find(function);
-    if (known != m_knownBoxes.end())
-        m_areas.push_back(known->second);
+    function->m_labelSlot = m_functions.size();
+    m_functions.push_back(function);
+    if (function->m_labelBox)
+        m_areas.push_back(*function->m_labelBox);
+}
+
+void FlowLabelPlacer::forget(const Flow* flow)
+{
+    if (isNoted(flow))
+        m_flows[flow->m_labelSlot] = nullptr;
+}
+
+void FlowLabelPlacer::forget(const Function* function)
+{
+    if (isNoted(function))
+        m_functions[function->m_labelSlot] = nullptr;
 }
 
 void FlowLabelPlacer::noteArea(const QRectF& area)
@@ -261,9 +277,11 @@ void FlowLabelPlacer::placePending()
             m_model->reportProgress();
         }
         for (Function* function : m_model->functionItems())
-            m_knownBoxes[function] = function->sceneBoundingRect();
+            function->m_labelBox = function->sceneBoundingRect();
     } else {
-        for (const auto& [key, flow] : m_flows) {
+        // By index: a flow noted while these refresh joins them.
+        for (std::size_t i = 0; i < m_flows.size(); ++i) {
+            Flow* flow = m_flows[i];
             if (!flow)
                 continue;
             flow->refreshDescription();
@@ -271,13 +289,13 @@ void FlowLabelPlacer::placePending()
                 flows.push_back(flow);
         }
         std::vector<QRectF> boxes;
-        for (const auto& [key, function] : m_functions) {
+        for (Function* function : m_functions) {
             // One deleted since left its place among the areas when it was noted.
             if (!function || (!function->isRegistered() && !m_model->isDetached(function)))
                 continue;
             const QRectF box = function->sceneBoundingRect();
             boxes.push_back(box);
-            m_knownBoxes[function] = box;
+            function->m_labelBox = box;
         }
         // Every flow noted already (a model just read, an undo of deleting everything, the
         // last flow gone): nothing is left to find near the areas.

@@ -2,12 +2,10 @@
 
 #include <QLineF>
 #include <QPointF>
-#include <QPointer>
 #include <QPolygonF>
 #include <QRectF>
 #include <QSizeF>
 
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +24,10 @@ class QGraphicsItem;
 /// of those flows and of the flows whose spots could lie in a changed area, in the order the
 /// flows were made. That order and the rule that only the route decides which flows are
 /// placed again make an undone edit give back the spots it found.
+///
+/// Only the model's own flows and functions are noted, and each tells its model as it goes
+/// (FunctionalModel::forgetItem), which drops it here: nothing noted is ever reached after it
+/// went.
 class FlowLabelPlacer
 {
 public:
@@ -46,6 +48,9 @@ public:
     void noteArea(const QRectF& area);
     /// Every description is placed again (a whole model was read).
     void noteAll();
+    /// The flow or function is going: it is no longer noted.
+    void forget(const Flow* flow);
+    void forget(const Function* function);
     bool hasPending() const;
 
     /// Places the descriptions noted since the last call. Does nothing while the model routes in a
@@ -73,14 +78,15 @@ private:
     bool isPlaceable(const Flow* flow) const;
     // Adds to `flows` each placeable flow not yet in it whose reach meets one of the areas.
     void collectNear(const std::vector<QRectF>& areas, std::vector<Flow*>& flows) const;
+    bool isNoted(const Flow* flow) const;
+    bool isNoted(const Function* function) const;
 
     FunctionalModel* m_model;
-    std::unordered_map<Flow*, QPointer<Flow>> m_flows;
+    // What was noted since the last placement, in the order noted; each keeps its slot here.
+    // A slot emptied (null) held one that went.
+    std::vector<Flow*> m_flows;
     std::vector<QRectF> m_areas;
-    std::unordered_map<Function*, QPointer<Function>> m_functions;
-    // Each function's box as the last placement saw it: where it was, once it moves. Only
-    // compared, never dereferenced.
-    std::unordered_map<const Function*, QRectF> m_knownBoxes;
+    std::vector<Function*> m_functions;
     bool m_all = false;
     // Descriptions about to be placed again are no obstacle where they stand now.
     std::unordered_set<const QGraphicsItem*> m_moving;

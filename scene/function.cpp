@@ -139,7 +139,11 @@ Function::Function(QGraphicsItem* parent, FunctionalModel* model)
     joinScene();
 }
 
-Function::~Function() = default;
+Function::~Function()
+{
+    if (FunctionalModel* model = getFunctionalModel())
+        model->forgetItem(this);
+}
 
 void Function::sync()
 {

@@ -5,7 +5,11 @@
 #include <libQuend/function.h>
 
 #include <QColor>
+#include <QRectF>
 #include <QTextOption>
+
+#include <cstddef>
+#include <optional>
 
 class Flow;
 class QFont;
@@ -67,6 +71,7 @@ protected:
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
 
 private:
+    friend class FlowLabelPlacer;
     // Tells the scene whether the item still covers the library's box.
     void notePlacement();
     void updateFlowLines(bool changed);
@@ -74,4 +79,8 @@ private:
     QRectF m_boundingRect;
     bool m_hovered = false;
     bool m_resizing = false;
+    // Where the label placer holds the function among those it noted, and the box as its last
+    // placement saw it (where the box was, once it moves).
+    std::size_t m_labelSlot = std::size_t(-1);
+    std::optional<QRectF> m_labelBox;
 };

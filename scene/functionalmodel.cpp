@@ -414,6 +414,16 @@ void FunctionalModel::noteFunctionPlacement(const Function* function)
         m_functionsOffTheirBoxes.erase(function);
 }
 
+void FunctionalModel::forgetItem(const Flow* flow)
+{
+    m_labelPlacer->forget(flow);
+}
+
+void FunctionalModel::forgetItem(const Function* function)
+{
+    m_labelPlacer->forget(function);
+}
+
 NewFlowSettings FunctionalModel::newFlowSettings()
 {
     const std::uint64_t batch = currentBatch();

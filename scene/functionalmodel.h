@@ -159,6 +159,10 @@ public:
     /// Called by a function item whenever its position or size may have left the library's
     /// box, or come back to it.
     void noteFunctionPlacement(const Function* function);
+    /// Told by a flow or function item of this scene as it goes, while the scene is whole (as
+    /// the library part tears down, the items find no scene model): nothing here keeps it.
+    void forgetItem(const Flow* flow);
+    void forgetItem(const Function* function);
     /// The settings a new flow starts from; read once per batch while one is open (a file
     /// being loaded), else each time.
     NewFlowSettings newFlowSettings();
