@@ -126,6 +126,7 @@ protected:
 
 private:
     friend class FlowLabelPlacer;
+    friend class FunctionalModel;
     void initVars();
     void finishConstruction(SceneJoin join);
     // Tells the scene that the description needs a place.
@@ -152,4 +153,6 @@ private:
     bool m_hovered = false;
     // Where the label placer holds the flow among those it noted (FlowLabelPlacer::isNoted).
     std::size_t m_labelSlot = std::size_t(-1);
+    // Where the flow waits in its scene's list of flows to settle (FunctionalModel::settleFlows).
+    std::size_t m_unsettledSlot = std::size_t(-1);
 };

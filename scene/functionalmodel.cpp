@@ -417,6 +417,8 @@ void FunctionalModel::noteFunctionPlacement(const Function* function)
 void FunctionalModel::forgetItem(const Flow* flow)
 {
     m_labelPlacer->forget(flow);
+    if (flow->m_unsettledSlot < m_unsettledFlows.size() && m_unsettledFlows[flow->m_unsettledSlot] == flow)
+        m_unsettledFlows[flow->m_unsettledSlot] = nullptr;
 }
 
 void FunctionalModel::forgetItem(const Function* function)
@@ -683,7 +685,12 @@ void FunctionalModel::flowGeometryAboutToChange(libQuend::Flow* flow)
                 },
                 Qt::QueuedConnection);
         }
-        m_unsettledFlows.append(item);
+        // Only this model's flows wait here, each once: they tell it as they go (forgetItem).
+        const std::size_t slot = item->m_unsettledSlot;
+        if (item->getModel() == this && !(slot < m_unsettledFlows.size() && m_unsettledFlows[slot] == item)) {
+            item->m_unsettledSlot = m_unsettledFlows.size();
+            m_unsettledFlows.push_back(item);
+        }
         if (item->scene() == this && item != m_flowPreview)
             noteFlowLabel(item);
     }
@@ -696,12 +703,14 @@ void FunctionalModel::reportStatus(const QString& message)
 
 void FunctionalModel::settleFlows()
 {
-    const QList<QPointer<Flow>> unsettled = std::exchange(m_unsettledFlows, {});
-    for (const QPointer<Flow>& flow : unsettled) {
-        if (flow)
+    // In place, by index: a flow that goes meanwhile (or is noted again) finds the list, and a
+    // settle the progress report sets off goes on where this one is.
+    for (std::size_t i = 0; i < m_unsettledFlows.size(); ++i) {
+        if (Flow* flow = std::exchange(m_unsettledFlows[i], nullptr))
             flow->followLibraryPosition();
         reportProgress();
     }
+    m_unsettledFlows.clear();
 }
 
 void FunctionalModel::noteFlowLabel(Flow* flow)

@@ -299,7 +299,9 @@ private:
     const QSet<QGraphicsItem*>* m_leavingItems = nullptr;
     NewFlowSettings m_batchFlowSettings;
     std::uint64_t m_batchFlowSettingsRead = 0;
-    QList<QPointer<Flow>> m_unsettledFlows;
+    // Flows of this model whose item has yet to follow its polyline, each once, in the order
+    // noted; an emptied (null) slot held one settled or gone.
+    std::vector<Flow*> m_unsettledFlows;
 
     // Brings the items of every element a record touched in line with the library.
     void syncRecordedItems(const libQuend::ChangeRecord& record);
