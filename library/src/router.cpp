@@ -131,16 +131,29 @@ void Router::removeBox(const void* box)
     m_grid.removeBox(box);
 }
 
+Router::~Router()
+{
+    clearPrepared();
+}
+
 const std::vector<Point>& Router::route(const void* route, Point start, Point end)
 {
     ++m_routeCount;
     const int ready = m_readyIds.find(route);
     if (ready >= 0) {
         Ready& computed = m_ready[static_cast<std::size_t>(ready)];
-        if (computed.done && computed.start == start && computed.end == end) {
-            computed.done = false;
-            m_grid.setReads(route, computed.keys);
-            return m_nudger.set(route, std::move(computed.path), std::move(computed.segments));
+        int state = Free;
+        // One nobody has begun is computed here; one a helper is at is waited for.
+        if (computed.start == start && computed.end == end && !computed.state.compare_exchange_strong(state, Taken)) {
+            while (state == Computing) {
+                std::this_thread::yield();
+                state = computed.state.load(std::memory_order_acquire);
+            }
+            if (state == Done) {
+                computed.state.store(Taken, std::memory_order_relaxed);
+                m_grid.setReads(route, computed.keys);
+                return m_nudger.set(route, std::move(computed.path), std::move(computed.segments));
+            }
         }
     }
     std::vector<Point> path;
@@ -160,53 +173,74 @@ void Router::computeWith(Work& work, Point start, Point end, std::vector<Point>&
     segments = measure(work, path);
 }
 
+// Runs of routes taken in turn keep the helpers equally busy to the end.
+constexpr std::size_t AheadRun = 16;
+
 void Router::prepare(const std::vector<Request>& requests)
 {
     clearPrepared();
+    // The calling thread takes each result in turn and computes what nobody has begun.
     const std::size_t threads = std::min({spareThreads(), requests.size() / (PrepareAtLeast / 2), MostThreads});
     if (requests.size() < PrepareAtLeast || threads < 2)
         return;
-    m_ready.resize(requests.size());
-    // Small runs of routes taken in turn keep the threads equally busy to the end.
-    constexpr std::size_t Run = 16;
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        try {
-            Work own(m_grid);
-            for (std::size_t first = next.fetch_add(Run); first < requests.size(); first = next.fetch_add(Run)) {
-                for (std::size_t i = first; i < std::min(first + Run, requests.size()); ++i) {
-                    Ready& ready = m_ready[i];
-                    ready.start = requests[i].start;
-                    ready.end = requests[i].end;
-                    computeWith(own, ready.start, ready.end, ready.path, ready.segments);
-                    ready.keys = own.reader.keys();
-                    ready.done = true;
-                }
-            }
-        } catch (const std::exception&) {
-            // Out of memory: what is not done is computed when asked for.
-        }
-    };
-    std::vector<std::thread> helpers;
+    m_ready.reset(new Ready[requests.size()]);
+    m_readyCount = requests.size();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        m_ready[i].start = requests[i].start;
+        m_ready[i].end = requests[i].end;
+        m_readyIds.insert(requests[i].route, static_cast<int>(i));
+    }
+    m_nextRun.store(0);
+    m_stopHelpers.store(false);
+    // Tiles the caller empties meanwhile stay until the helpers stop: they may be reading them.
+    m_grid.holdEmptyTiles(true);
     try {
         for (std::size_t t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
+            m_helpers.emplace_back([this] { computeAhead(); });
     } catch (const std::system_error&) {
-        // No more threads to be had: those started and this one share the batch.
+        // No more threads to be had: the routes nobody begins are computed when asked for.
     }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
-    for (std::size_t i = 0; i < requests.size(); ++i)
-        if (m_ready[i].done)
-            m_readyIds.insert(requests[i].route, static_cast<int>(i));
+}
+
+void Router::computeAhead()
+{
+    std::size_t current = m_readyCount;
+    try {
+        Work own(m_grid);
+        while (!m_stopHelpers.load(std::memory_order_relaxed)) {
+            const std::size_t first = m_nextRun.fetch_add(AheadRun);
+            if (first >= m_readyCount)
+                return;
+            for (std::size_t i = first; i < std::min(first + AheadRun, m_readyCount); ++i) {
+                Ready& ready = m_ready[i];
+                int state = Free;
+                if (!ready.state.compare_exchange_strong(state, Computing))
+                    continue;
+                current = i;
+                computeWith(own, ready.start, ready.end, ready.path, ready.segments);
+                ready.keys = own.reader.keys();
+                current = m_readyCount;
+                ready.state.store(Done, std::memory_order_release);
+            }
+        }
+    } catch (const std::exception&) {
+        // Out of memory: the route at hand is computed when asked for, and this helper stops.
+        if (current < m_readyCount)
+            m_ready[current].state.store(GivenUp, std::memory_order_release);
+    }
 }
 
 void Router::clearPrepared()
 {
-    if (m_ready.empty())
+    if (!m_ready)
         return;
-    m_ready.clear();
+    m_stopHelpers.store(true);
+    for (std::thread& helper : m_helpers)
+        helper.join();
+    m_helpers.clear();
+    m_grid.holdEmptyTiles(false);
+    m_ready.reset();
+    m_readyCount = 0;
     m_readyIds = OwnerIds();
 }
 

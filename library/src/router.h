@@ -9,10 +9,12 @@
 #include "libQuend/point.h"
 #include "libQuend/rect.h"
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -84,6 +86,9 @@ public:
     static constexpr float SecondLook = 45.0f;
 
     Router();
+    ~Router();
+    Router(const Router&) = delete;
+    Router& operator=(const Router&) = delete;
 
     void setBox(const void* box, const Rect& rect);
     void removeBox(const void* box);
@@ -99,10 +104,11 @@ public:
         Point start;
         Point end;
     };
-    /// Computes a batch of routes ahead on the threads the machine has to spare, when there are
-    /// enough of them (PrepareAtLeast) to be worth it: route() then takes each one's result, the
-    /// one it would have computed itself, instead of searching. The results go when a box
-    /// changes, and what is left of them with clearPrepared.
+    /// Starts computing a batch of routes, when there are enough of them (PrepareAtLeast), on
+    /// the threads the machine has to spare, while the caller goes on: route() then takes each
+    /// one's result, the one it would have computed itself, instead of searching (waiting for
+    /// it when a thread is at it). The threads stop and the results go with clearPrepared, and
+    /// when a box changes; the caller must not change the grid's boxes from another thread.
     void prepare(const std::vector<Request>& requests);
     void clearPrepared();
     static constexpr std::size_t PrepareAtLeast = 256;
@@ -178,10 +184,12 @@ private:
         // Lattice pitch of the last search.
         float searchedPitch = Pitch;
     };
-    // A route computed ahead, with the tiles its computation read.
+    // A route computed ahead, with the tiles its computation read. Its state tells who has it:
+    // free, a helper thread computing it, done, given up (no memory), or taken by route().
+    enum ReadyState : int { Free, Computing, Done, GivenUp, Taken };
     struct Ready
     {
-        bool done = false;
+        std::atomic<int> state{Free};
         Point start;
         Point end;
         std::vector<Point> path;
@@ -189,6 +197,8 @@ private:
         std::vector<TileGrid::Key> keys;
     };
 
+    // What a helper thread runs: takes runs of the batch in turn until it is done or stopped.
+    void computeAhead();
     // The searched path and its measured segments; work.reader holds the tiles read.
     static void computeWith(Work& work, Point start, Point end, std::vector<Point>& path,
                             std::vector<RouteNudger::Segment>& segments);
@@ -199,8 +209,12 @@ private:
 
     TileGrid m_grid;
     Work m_work;
-    std::vector<Ready> m_ready;
+    std::unique_ptr<Ready[]> m_ready;
+    std::size_t m_readyCount = 0;
     OwnerIds m_readyIds;
+    std::atomic<std::size_t> m_nextRun{0};
+    std::atomic<bool> m_stopHelpers{false};
+    std::vector<std::thread> m_helpers;
     RouteNudger m_nudger;
     std::uint64_t m_readMark = 0;
     std::vector<Rect> m_deferredAreas;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <mutex>
 #include <string>
 
 namespace libQuend {
@@ -62,6 +64,7 @@ const TileGrid::Tile* TileGrid::findTile(Key key) const
     const int cx = tileX(key) - m_denseX, cy = tileY(key) - m_denseY;
     if (cx >= 0 && cy >= 0 && cx < m_denseWidth && cy < m_denseHeight)
         return &m_dense[static_cast<std::size_t>(cy) * static_cast<std::size_t>(m_denseWidth) + static_cast<std::size_t>(cx)];
+    std::shared_lock<std::shared_mutex> lock(m_tilesLock);
     auto it = m_tiles.find(key);
     return it == m_tiles.end() ? nullptr : &it->second;
 }
@@ -75,7 +78,18 @@ TileGrid::Tile& TileGrid::tileAt(Key key)
 {
     if (Tile* t = findTile(key))
         return *t;
+    std::unique_lock<std::shared_mutex> lock(m_tilesLock);
     return m_tiles[key];
+}
+
+void TileGrid::holdEmptyTiles(bool hold)
+{
+    m_holdEmptyTiles = hold;
+    if (hold || !m_emptyTilesHeld)
+        return;
+    m_emptyTilesHeld = false;
+    for (auto it = m_tiles.begin(); it != m_tiles.end();)
+        it = it->second.boxes.empty() && it->second.readers.empty() ? m_tiles.erase(it) : std::next(it);
 }
 
 void TileGrid::coverDensely(const Rect& rect)
@@ -165,6 +179,10 @@ void TileGrid::unplaceBox(int id)
 // Only map tiles are dropped; the dense array keeps its slots.
 void TileGrid::dropTileIfEmpty(Key key)
 {
+    if (m_holdEmptyTiles) {
+        m_emptyTilesHeld = true;
+        return;
+    }
     auto it = m_tiles.find(key);
     if (it != m_tiles.end() && it->second.boxes.empty() && it->second.readers.empty())
         m_tiles.erase(it);
@@ -183,8 +201,10 @@ void TileGrid::addReader(Key key, int id)
     Reader& reader = m_readers[static_cast<std::size_t>(id)];
     Tile* tile = denseTile(key);
     const bool sparse = !tile;
-    if (sparse)
+    if (sparse) {
+        std::unique_lock<std::shared_mutex> lock(m_tilesLock);
         tile = &m_tiles[key];
+    }
     std::vector<ReadEntry>& list = tile->readers;
     // A tile read twice by one computation: its entries come in one go, so the last is it.
     if (!list.empty() && list.back().reader == id && list.back().epoch == reader.epoch)
@@ -216,8 +236,12 @@ void TileGrid::dropReader(Key key, int id)
     auto it = std::find_if(list.begin(), list.end(), [&](const ReadEntry& e) { return e.reader == id && e.epoch == epoch; });
     if (it != list.end())
         list.erase(it);
-    if (mapped != m_tiles.end() && mapped->second.boxes.empty() && mapped->second.readers.empty())
-        m_tiles.erase(mapped);
+    if (mapped != m_tiles.end() && mapped->second.boxes.empty() && mapped->second.readers.empty()) {
+        if (m_holdEmptyTiles)
+            m_emptyTilesHeld = true;
+        else
+            m_tiles.erase(mapped);
+    }
 }
 
 void TileGrid::setBox(const void* owner, const Rect& rect)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -76,6 +77,11 @@ public:
             return &m_dense[static_cast<std::size_t>(cy) * static_cast<std::size_t>(m_denseWidth) + static_cast<std::size_t>(cx)];
         return findTile(keyOf(tx, ty));
     }
+
+    /// While held, a tile left empty stays (threads computing routes may be reading it); when
+    /// the hold ends, those go. Reading the tiles' boxes from other threads is safe meanwhile,
+    /// as long as the boxes do not change: what a route read may still change here.
+    void holdEmptyTiles(bool hold);
 
     /// Replaces what a route read: the tiles (any order, repeats allowed), or everything.
     void setReads(const void* route, const std::vector<Key>& tiles, bool everywhere = false);
@@ -156,6 +162,11 @@ private:
     std::vector<Tile> m_dense;
     int m_denseX = 0, m_denseY = 0, m_denseWidth = 0, m_denseHeight = 0;
     std::unordered_map<Key, Tile> m_tiles;
+    // Guards the map, which threads computing routes look tiles up in, against a tile added
+    // meanwhile (a route reading outside the dense array).
+    mutable std::shared_mutex m_tilesLock;
+    bool m_holdEmptyTiles = false;
+    bool m_emptyTilesHeld = false;
     std::vector<Box> m_boxes;
     std::vector<int> m_freeBoxes;
     OwnerIds m_boxIds;
