@@ -72,6 +72,7 @@ protected:
 
 private:
     friend class FlowLabelPlacer;
+    friend class FunctionalModel;
     // Tells the scene whether the item still covers the library's box.
     void notePlacement();
     void updateFlowLines(bool changed);
@@ -83,4 +84,6 @@ private:
     // placement saw it (where the box was, once it moves).
     std::size_t m_labelSlot = std::size_t(-1);
     std::optional<QRectF> m_labelBox;
+    // Counted by the scene among the registered functions whose item does not cover the box.
+    bool m_offItsBox = false;
 };

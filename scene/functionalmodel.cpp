@@ -212,7 +212,7 @@ void FunctionalModel::removeFunction(Function* function)
         if (m_flowPreview)
             m_flowPreview->update();
     }
-    m_functionsOffTheirBoxes.erase(function);
+    countOffItsBox(function, false);
     noteLabelArea(function->sceneBoundingRect());
     // While an edit is recorded the function is kept, out of the scene, for the undo history;
     // otherwise it is deleted here.
@@ -388,7 +388,7 @@ void FunctionalModel::removeGenericItem(QGraphicsItem* item)
 
 Function* FunctionalModel::getFunction(const QPointF& p) const
 {
-    if (!m_functionsOffTheirBoxes.empty()) {
+    if (m_functionsOffTheirBoxes > 0) {
         for (Function* function : functionItems()) {
             if (function->sceneBoundingRect().contains(p))
                 return function;
@@ -406,12 +406,20 @@ Function* FunctionalModel::getFunction(const QPointF& p) const
     return nullptr;
 }
 
-void FunctionalModel::noteFunctionPlacement(const Function* function)
+void FunctionalModel::noteFunctionPlacement(Function* function)
 {
-    if (function->isRegistered() && !function->coversLibraryBox())
-        m_functionsOffTheirBoxes.insert(function);
+    countOffItsBox(function, function->isRegistered() && !function->coversLibraryBox());
+}
+
+void FunctionalModel::countOffItsBox(Function* function, bool off)
+{
+    if (function->m_offItsBox == off)
+        return;
+    function->m_offItsBox = off;
+    if (off)
+        ++m_functionsOffTheirBoxes;
     else
-        m_functionsOffTheirBoxes.erase(function);
+        --m_functionsOffTheirBoxes;
 }
 
 void FunctionalModel::forgetItem(const Flow* flow)
@@ -421,9 +429,10 @@ void FunctionalModel::forgetItem(const Flow* flow)
         m_unsettledFlows[flow->m_unsettledSlot] = nullptr;
 }
 
-void FunctionalModel::forgetItem(const Function* function)
+void FunctionalModel::forgetItem(Function* function)
 {
     m_labelPlacer->forget(function);
+    countOffItsBox(function, false);
 }
 
 NewFlowSettings FunctionalModel::newFlowSettings()

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_set>
 
 class Canvas;
 class Flow;
@@ -158,11 +157,11 @@ public:
     Function* getFunctionGhost() const { return m_functionGhost; }
     /// Called by a function item whenever its position or size may have left the library's
     /// box, or come back to it.
-    void noteFunctionPlacement(const Function* function);
+    void noteFunctionPlacement(Function* function);
     /// Told by a flow or function item of this scene as it goes, while the scene is whole (as
     /// the library part tears down, the items find no scene model): nothing here keeps it.
     void forgetItem(const Flow* flow);
-    void forgetItem(const Function* function);
+    void forgetItem(Function* function);
     /// The settings a new flow starts from; read once per batch while one is open (a file
     /// being loaded), else each time.
     NewFlowSettings newFlowSettings();
@@ -292,9 +291,11 @@ protected:
 
 private:
     Flow* registerFlow(Flow* flow);
-    // Registered functions whose item does not cover the library's box; only compared,
-    // never dereferenced. While it is empty, the library's index answers getFunction.
-    std::unordered_set<const Function*> m_functionsOffTheirBoxes;
+    // How many registered functions have an item that does not cover the library's box (each
+    // marks itself, and is no longer counted once removed or gone). While there are none, the
+    // library's index answers getFunction.
+    std::size_t m_functionsOffTheirBoxes = 0;
+    void countOffItsBox(Function* function, bool off);
     // The items a deletion of the selection takes out, while it runs.
     const QSet<QGraphicsItem*>* m_leavingItems = nullptr;
     NewFlowSettings m_batchFlowSettings;

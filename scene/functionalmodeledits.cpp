@@ -241,7 +241,7 @@ void FunctionalModel::syncRecordedItems(const libQuend::ChangeRecord& record)
             continue;
         placeInScene(function, function->isRegistered());
         if (!function->isRegistered())
-            m_functionsOffTheirBoxes.erase(function);
+            countOffItsBox(function, false);
         function->sync();
         function->update();
     }
