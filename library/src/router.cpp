@@ -151,8 +151,10 @@ const std::vector<Point>& Router::route(const void* route, Point start, Point en
             }
             if (state == Done) {
                 computed.state.store(Taken, std::memory_order_relaxed);
-                m_grid.setReads(route, computed.keys);
-                return m_nudger.set(route, std::move(computed.path), std::move(computed.segments));
+                m_grid.setReads(route, computed.keys, computed.keyCount);
+                return m_nudger.set(route, std::vector<Point>(computed.path, computed.path + computed.pathSize),
+                                    std::vector<RouteNudger::Segment>(computed.segments,
+                                                                      computed.segments + computed.segmentCount));
             }
         }
     }
@@ -195,18 +197,23 @@ void Router::prepare(const std::vector<Request>& requests)
     // Tiles the caller empties meanwhile stay until the helpers stop: they may be reading them.
     m_grid.holdEmptyTiles(true);
     try {
-        for (std::size_t t = 1; t < threads; ++t)
-            m_helpers.emplace_back([this] { computeAhead(); });
+        for (std::size_t t = 1; t < threads; ++t) {
+            m_helperStores.push_back(std::make_unique<HelperStore>());
+            HelperStore& store = *m_helperStores.back();
+            m_helpers.emplace_back([this, &store] { computeAhead(store); });
+        }
     } catch (const std::system_error&) {
         // No more threads to be had: the routes nobody begins are computed when asked for.
     }
 }
 
-void Router::computeAhead()
+void Router::computeAhead(HelperStore& store)
 {
     std::size_t current = m_readyCount;
     try {
         Work own(m_grid);
+        std::vector<Point> path;
+        std::vector<RouteNudger::Segment> segments;
         while (!m_stopHelpers.load(std::memory_order_relaxed)) {
             const std::size_t first = m_nextRun.fetch_add(AheadRun);
             if (first >= m_readyCount)
@@ -217,8 +224,14 @@ void Router::computeAhead()
                 if (!ready.state.compare_exchange_strong(state, Computing))
                     continue;
                 current = i;
-                computeWith(own, ready.start, ready.end, ready.path, ready.segments);
-                ready.keys = own.reader.keys();
+                computeWith(own, ready.start, ready.end, path, segments);
+                const std::vector<TileGrid::Key>& keys = own.reader.keys();
+                ready.path = store.points.keep(path);
+                ready.segments = store.segments.keep(segments);
+                ready.keys = store.keys.keep(keys);
+                ready.pathSize = static_cast<std::uint32_t>(path.size());
+                ready.segmentCount = static_cast<std::uint32_t>(segments.size());
+                ready.keyCount = static_cast<std::uint32_t>(keys.size());
                 current = m_readyCount;
                 ready.state.store(Done, std::memory_order_release);
             }
@@ -238,6 +251,7 @@ void Router::clearPrepared()
     for (std::thread& helper : m_helpers)
         helper.join();
     m_helpers.clear();
+    m_helperStores.clear();
     m_grid.holdEmptyTiles(false);
     m_ready.reset();
     m_readyCount = 0;
@@ -302,7 +316,7 @@ void Router::watch(const void* route, const std::vector<Point>& polyline)
     const std::int64_t tiles = (std::int64_t(TileGrid::tileOf(area.right())) - TileGrid::tileOf(area.left()) + 1)
                                * (std::int64_t(TileGrid::tileOf(area.bottom())) - TileGrid::tileOf(area.top()) + 1);
     if (!any || tiles > TileGrid::MaxTilesPerBox) {
-        m_grid.setReads(route, {}, true);
+        m_grid.setReads(route, nullptr, 0, true);
         return;
     }
     std::vector<TileGrid::Key> keys;

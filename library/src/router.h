@@ -9,6 +9,7 @@
 #include "libQuend/point.h"
 #include "libQuend/rect.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -192,13 +193,48 @@ private:
         std::atomic<int> state{Free};
         Point start;
         Point end;
-        std::vector<Point> path;
-        std::vector<RouteNudger::Segment> segments;
-        std::vector<TileGrid::Key> keys;
+        // In the store of the helper that computed it.
+        const Point* path = nullptr;
+        const RouteNudger::Segment* segments = nullptr;
+        const TileGrid::Key* keys = nullptr;
+        std::uint32_t pathSize = 0;
+        std::uint32_t segmentCount = 0;
+        std::uint32_t keyCount = 0;
+    };
+    // Where a helper keeps what it computed: blocks that never move, so that the interface
+    // thread may read them while the helper goes on, all given back when the batch ends.
+    // (Memory a helper takes and the interface thread gives back piece by piece costs both
+    // threads a lock each time.)
+    template <typename T>
+    class Store
+    {
+    public:
+        const T* keep(const std::vector<T>& items)
+        {
+            if (items.size() > BlockSize - m_used) {
+                m_blocks.emplace_back(new T[std::max(items.size(), BlockSize)]);
+                m_used = 0;
+            }
+            T* kept = m_blocks.back().get() + m_used;
+            std::copy(items.begin(), items.end(), kept);
+            m_used += items.size();
+            return kept;
+        }
+
+    private:
+        static constexpr std::size_t BlockSize = 4096;
+        std::vector<std::unique_ptr<T[]>> m_blocks;
+        std::size_t m_used = BlockSize;
+    };
+    struct HelperStore
+    {
+        Store<Point> points;
+        Store<RouteNudger::Segment> segments;
+        Store<TileGrid::Key> keys;
     };
 
     // What a helper thread runs: takes runs of the batch in turn until it is done or stopped.
-    void computeAhead();
+    void computeAhead(HelperStore& store);
     // The searched path and its measured segments; work.reader holds the tiles read.
     static void computeWith(Work& work, Point start, Point end, std::vector<Point>& path,
                             std::vector<RouteNudger::Segment>& segments);
@@ -215,6 +251,7 @@ private:
     std::atomic<std::size_t> m_nextRun{0};
     std::atomic<bool> m_stopHelpers{false};
     std::vector<std::thread> m_helpers;
+    std::vector<std::unique_ptr<HelperStore>> m_helperStores;
     RouteNudger m_nudger;
     std::uint64_t m_readMark = 0;
     std::vector<Rect> m_deferredAreas;

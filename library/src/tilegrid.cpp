@@ -297,7 +297,7 @@ void TileGrid::release(int id)
     reader.epoch = epoch;
 }
 
-void TileGrid::setReads(const void* route, const std::vector<Key>& tiles, bool everywhere)
+void TileGrid::setReads(const void* route, const Key* tiles, std::size_t count, bool everywhere)
 {
     int id = m_readerIds.find(route);
     if (id >= 0) {
@@ -320,8 +320,8 @@ void TileGrid::setReads(const void* route, const std::vector<Key>& tiles, bool e
         m_everywhere.push_back(id);
         return;
     }
-    for (Key key : tiles)
-        addReader(key, id);
+    for (const Key* key = tiles; key != tiles + count; ++key)
+        addReader(*key, id);
 }
 
 bool TileGrid::sleep(const void* route, const std::vector<Point>& polyline)

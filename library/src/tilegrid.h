@@ -84,7 +84,11 @@ public:
     void holdEmptyTiles(bool hold);
 
     /// Replaces what a route read: the tiles (any order, repeats allowed), or everything.
-    void setReads(const void* route, const std::vector<Key>& tiles, bool everywhere = false);
+    void setReads(const void* route, const std::vector<Key>& tiles, bool everywhere = false)
+    {
+        setReads(route, tiles.data(), tiles.size(), everywhere);
+    }
+    void setReads(const void* route, const Key* tiles, std::size_t count, bool everywhere = false);
     void forgetReads(const void* route);
     /// An asleep route keeps its tiles, and the polyline they were read for, but no query
     /// finds it. False when the route reads nothing; one asleep already keeps its polyline.
