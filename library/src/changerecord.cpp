@@ -199,12 +199,14 @@ ChangeRecord::FunctionProperties ChangeRecord::propertiesOf(const Function& func
     return FunctionProperties{function.m_functionality, function.m_primaryInput, function.m_attributes};
 }
 
-void ChangeRecord::apply(const FunctionGeometry& geometry, Function& function) const
+void ChangeRecord::apply(const FunctionGeometry& geometry, const FunctionGeometry& other, Function& function) const
 {
     function.m_registered = geometry.registered;
     function.m_position = geometry.position;
     function.m_width = geometry.width;
     function.m_height = geometry.height;
+    if (geometry.links == other.links && geometry.registered == other.registered)
+        return;
     if (geometry.registered) {
         const auto first = m_links.cbegin() + std::ptrdiff_t(geometry.links.first);
         const auto outputs = first + std::ptrdiff_t(geometry.inputCount);

@@ -251,7 +251,7 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
         Function* function = record.m_functionOrder[i];
         const auto& entry = record.m_functions[i];
         const auto& g = after ? entry.after : entry.before;
-        record.apply(g, *function);
+        record.apply(g, after ? entry.before : entry.after, *function);
         if (const auto& p = after ? entry.propertiesAfter : entry.propertiesBefore)
             ChangeRecord::apply(*p, *function);
         m_index->remove(function);

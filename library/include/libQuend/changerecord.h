@@ -141,7 +141,9 @@ private:
     FunctionGeometry geometryOf(const Function& function);
     FunctionGeometry geometryAfter(const Function& function, const FunctionGeometry& before);
     static FunctionProperties propertiesOf(const Function& function);
-    void apply(const FunctionGeometry& geometry, Function& function) const;
+    // `other` is the entry's other state: where both share their lists (the edit left the
+    // function's flows as they were), the function, being in that state, holds them already.
+    void apply(const FunctionGeometry& geometry, const FunctionGeometry& other, Function& function) const;
     static void apply(const FunctionProperties& properties, Function& function);
     FlowGeometry geometryOf(const Flow& flow);
     FlowGeometry geometryAfter(const Flow& flow, const FlowGeometry& before);
