@@ -327,9 +327,11 @@ bool ChangeRecord::same(const TextBoxGeometry& a, const TextBoxGeometry& b)
 bool ChangeRecord::isEmpty() const
 {
     const auto unchanged = [this](const auto& entries) {
-        return std::all_of(entries.begin(), entries.end(), [this](const auto& entry) {
-            return same(entry.before, entry.after) && entry.propertiesUnchanged();
-        });
+        for (const auto& entry : entries) {
+            if (!this->same(entry.before, entry.after) || !entry.propertiesUnchanged())
+                return false;
+        }
+        return true;
     };
     return unchanged(m_functions) && unchanged(m_flows) && unchanged(m_textBoxes) && unchangedList(m_functionList)
         && unchangedList(m_flowList) && unchangedList(m_textBoxList) && unchangedList(m_workspace);
