@@ -264,6 +264,18 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
             keepDetached(function);
         }
     }
+    // The routes given back as the router placed them read again what their computation reads
+    // in the scene given back, computed together; one-by-one, each is watched over its area.
+    if (record.m_flows.size() >= Router::PrepareAtLeast) {
+        std::vector<Router::Request> requests;
+        for (std::size_t i = 0; i < record.m_flows.size(); ++i) {
+            const auto& g = after ? record.m_flows[i].after : record.m_flows[i].before;
+            if (g.registered && g.routeValid && g.routeMemo && !g.polylineGiven && !g.routedManual
+                && !m_router->sleepsWith(record.m_flowOrder[i], record.m_points.data() + g.points.first, g.points.size))
+                requests.push_back(Router::Request{record.m_flowOrder[i], g.routedFrom, g.routedTo});
+        }
+        m_router->prepare(requests);
+    }
     for (std::size_t i = 0; i < record.m_flows.size(); ++i) {
         Flow* flow = record.m_flowOrder[i];
         const auto& entry = record.m_flows[i];
@@ -283,7 +295,8 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
         if (g.registered) {
             dropDetached(flow);
             if (flow->m_routeValid && followsBoxes(flow)) {
-                m_router->wake(flow, flow->m_points);
+                if (!g.routeMemo || !m_router->readAgain(flow, flow->m_routedFrom, flow->m_routedTo))
+                    m_router->wake(flow, flow->m_points);
                 // The channels are placed from the searched paths of the scene given back.
                 m_router->reinstate(flow, g.routeMemo.get());
             } else {
@@ -293,6 +306,7 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
             keepDetached(flow);
         }
     }
+    m_router->clearPrepared();
     std::unordered_set<const TextBox*> listed;
     if (!record.m_textBoxes.empty())
         listed.insert(m_textBoxes.begin(), m_textBoxes.end());

@@ -139,24 +139,12 @@ Router::~Router()
 const std::vector<Point>& Router::route(const void* route, Point start, Point end)
 {
     ++m_routeCount;
-    const int ready = m_readyIds.find(route);
-    if (ready >= 0) {
-        Ready& computed = m_ready[static_cast<std::size_t>(ready)];
-        int state = Free;
-        // One nobody has begun is computed here; one a helper is at is waited for.
-        if (computed.start == start && computed.end == end && !computed.state.compare_exchange_strong(state, Taken)) {
-            while (state == Computing) {
-                std::this_thread::yield();
-                state = computed.state.load(std::memory_order_acquire);
-            }
-            if (state == Done) {
-                computed.state.store(Taken, std::memory_order_relaxed);
-                m_grid.setReads(route, computed.keys, computed.keyCount);
-                return m_nudger.set(route, std::vector<Point>(computed.path, computed.path + computed.pathSize),
-                                    std::vector<RouteNudger::Segment>(computed.segments,
-                                                                      computed.segments + computed.segmentCount));
-            }
-        }
+    bool mine = false;
+    if (const Ready* computed = takeReady(route, start, end, mine)) {
+        m_grid.setReads(route, computed->keys, computed->keyCount);
+        return m_nudger.set(route, std::vector<Point>(computed->path, computed->path + computed->pathSize),
+                            std::vector<RouteNudger::Segment>(computed->segments,
+                                                              computed->segments + computed->segmentCount));
     }
     std::vector<Point> path;
     std::vector<RouteNudger::Segment> segments;
@@ -164,6 +152,47 @@ const std::vector<Point>& Router::route(const void* route, Point start, Point en
     m_grid.setReads(route, m_work.reader.keys());
     // The placed path when nothing changed, else the searched one.
     return m_nudger.set(route, std::move(path), std::move(segments));
+}
+
+const Router::Ready* Router::takeReady(const void* route, Point start, Point end, bool& mine)
+{
+    mine = false;
+    const int ready = m_readyIds.find(route);
+    if (ready < 0)
+        return nullptr;
+    Ready& computed = m_ready[static_cast<std::size_t>(ready)];
+    if (!(computed.start == start && computed.end == end))
+        return nullptr;
+    int state = Free;
+    // One nobody has begun is the caller's; one a helper is at is waited for.
+    if (computed.state.compare_exchange_strong(state, Taken)) {
+        mine = true;
+        return nullptr;
+    }
+    while (state == Computing) {
+        std::this_thread::yield();
+        state = computed.state.load(std::memory_order_acquire);
+    }
+    if (state != Done)
+        return nullptr;
+    computed.state.store(Taken, std::memory_order_relaxed);
+    return &computed;
+}
+
+bool Router::readAgain(const void* route, Point start, Point end)
+{
+    bool mine = false;
+    if (const Ready* computed = takeReady(route, start, end, mine)) {
+        m_grid.setReads(route, computed->keys, computed->keyCount);
+        return true;
+    }
+    if (!mine)
+        return false;
+    std::vector<Point> path;
+    std::vector<RouteNudger::Segment> segments;
+    computeWith(m_work, start, end, path, segments);
+    m_grid.setReads(route, m_work.reader.keys());
+    return true;
 }
 
 void Router::computeWith(Work& work, Point start, Point end, std::vector<Point>& path,

@@ -112,6 +112,10 @@ public:
     /// when a box changes; the caller must not change the grid's boxes from another thread.
     void prepare(const std::vector<Request>& requests);
     void clearPrepared();
+    /// For a route given back as it was (undo): registers what its computation between these
+    /// ends reads, from the batch computed ahead; false when the batch has no such route (the
+    /// caller watches it instead).
+    bool readAgain(const void* route, Point start, Point end);
     static constexpr std::size_t PrepareAtLeast = 256;
     /// What the channel placement holds of the route now; none when it takes no part in it.
     std::shared_ptr<const RouteMemo> memoOf(const void* route) const;
@@ -136,6 +140,11 @@ public:
     /// The flow is back with this polyline: the route is awake again at no cost when it sleeps
     /// with the same polyline, else watched anew.
     void wake(const void* route, const std::vector<Point>& polyline);
+    /// Whether the route sleeps with this polyline (wake would cost nothing).
+    bool sleepsWith(const void* route, const Point* polyline, std::size_t count) const
+    {
+        return m_grid.sleepsWith(route, polyline, count);
+    }
     /// Marks the present; readSinceMark tells whether a route read anew after it (an edit
     /// marks its start, so a route that did not still reads for its polyline of then).
     void markReads() { m_readMark = m_grid.readSerial(); }
@@ -233,6 +242,9 @@ private:
         Store<TileGrid::Key> keys;
     };
 
+    // The route's result computed ahead, taken; null when there is none, or when nobody had
+    // begun it (it is the caller's to compute then), or it could not be computed.
+    const Ready* takeReady(const void* route, Point start, Point end, bool& mine);
     // What a helper thread runs: takes runs of the batch in turn until it is done or stopped.
     void computeAhead(HelperStore& store);
     // The searched path and its measured segments; work.reader holds the tiles read.

@@ -338,6 +338,15 @@ bool TileGrid::sleep(const void* route, const std::vector<Point>& polyline)
     return true;
 }
 
+bool TileGrid::sleepsWith(const void* route, const Point* polyline, std::size_t count) const
+{
+    const int id = m_readerIds.find(route);
+    if (id < 0)
+        return false;
+    const Reader& reader = m_readers[static_cast<std::size_t>(id)];
+    return reader.asleep && std::equal(reader.asleepFor.begin(), reader.asleepFor.end(), polyline, polyline + count);
+}
+
 bool TileGrid::wake(const void* route, const std::vector<Point>& polyline)
 {
     const int id = m_readerIds.find(route);

@@ -94,6 +94,7 @@ public:
     /// finds it. False when the route reads nothing; one asleep already keeps its polyline.
     bool sleep(const void* route, const std::vector<Point>& polyline);
     /// Wakes the route when it sleeps with this polyline; false otherwise (setReads wakes it).
+    bool sleepsWith(const void* route, const Point* polyline, std::size_t count) const;
     bool wake(const void* route, const std::vector<Point>& polyline);
     /// Forgets every asleep route.
     void forgetAsleep();

@@ -1002,50 +1002,56 @@ TEST(Router, AfterAnUndoARouteFoundLaterEqualsOneComputedFromScratch)
          },
          nullptr},
     };
-    const Scene scene = gridScene(10, 40);
-    // Then a box far down moves, and the routes near it are found again: every route must be
-    // the one a scene built where the boxes now stand gives.
-    const std::size_t moved = 42;
-    const auto movedThenCompared = [&](Model& model, std::vector<Function*>& boxes, const std::vector<Flow*>& flows,
-                                       Scene expected, const std::vector<int>& kept, const std::string& what) {
-        ASSERT_EQ(model.moveFunctions({boxes[moved]}, 0, 25).size(), 1u) << what;
-        expected.boxes[moved].y += 25;
-        Model fresh;
-        std::vector<Function*> freshBoxes;
-        const auto freshFlows =
-            build(fresh, expected, freshBoxes, upTo(expected.boxes.size()), upTo(expected.flows.size()));
-        std::vector<Flow*> left;
-        for (int k : kept)
-            left.push_back(flows[static_cast<std::size_t>(k)]);
-        EXPECT_EQ(routesOf(left), routesOf(freshFlows)) << what;
-    };
-    for (const auto& c : cases) {
-        const auto edited = [&](Model& model, std::vector<Function*>& boxes, ChangeRecord& record) {
-            std::vector<Flow*> flows = build(model, scene, boxes, upTo(scene.boxes.size()), upTo(scene.flows.size()));
-            model.startRecording(&record);
-            c.edit(model, boxes, flows);
-            model.stopRecording();
-            return flows;
+    // A small scene, and one whose edits give back hundreds of routes at once (computed together
+    // where the machine has more than one core).
+    for (const Scene& scene : {gridScene(10, 40), gridScene(80, 400)}) {
+        // Then a box far down moves, and the routes near it are found again: every route must be
+        // the one a scene built where the boxes now stand gives.
+        const std::size_t moved = 42;
+        const auto movedThenCompared = [&](Model& model, std::vector<Function*>& boxes, const std::vector<Flow*>& flows,
+                                           Scene expected, const std::vector<int>& kept, const std::string& what) {
+            ASSERT_EQ(model.moveFunctions({boxes[moved]}, 0, 25).size(), 1u) << what;
+            expected.boxes[moved].y += 25;
+            Model fresh;
+            std::vector<Function*> freshBoxes;
+            const auto freshFlows =
+                build(fresh, expected, freshBoxes, upTo(expected.boxes.size()), upTo(expected.flows.size()));
+            std::vector<Flow*> left;
+            for (int k : kept)
+                left.push_back(flows[static_cast<std::size_t>(k)]);
+            EXPECT_EQ(routesOf(left), routesOf(freshFlows)) << what;
         };
-        {
-            Model model;
-            std::vector<Function*> boxes;
-            ChangeRecord record;
-            const auto flows = edited(model, boxes, record);
-            model.restore(record, false);
-            movedThenCompared(model, boxes, flows, scene, upTo(scene.flows.size()), std::string(c.name) + ", undone");
-        }
-        if (c.done) {
-            Model model;
-            std::vector<Function*> boxes;
-            ChangeRecord record;
-            const auto flows = edited(model, boxes, record);
-            model.restore(record, false);
-            model.restore(record, true);
-            Scene done = scene;
-            std::vector<int> kept = upTo(scene.flows.size());
-            c.done(done, kept);
-            movedThenCompared(model, boxes, flows, done, kept, std::string(c.name) + ", undone and done again");
+        for (const auto& c : cases) {
+            const auto edited = [&](Model& model, std::vector<Function*>& boxes, ChangeRecord& record) {
+                std::vector<Flow*> flows = build(model, scene, boxes, upTo(scene.boxes.size()), upTo(scene.flows.size()));
+                model.startRecording(&record);
+                c.edit(model, boxes, flows);
+                model.stopRecording();
+                return flows;
+            };
+            {
+                Model model;
+                std::vector<Function*> boxes;
+                ChangeRecord record;
+                const auto flows = edited(model, boxes, record);
+                model.restore(record, false);
+                movedThenCompared(model, boxes, flows, scene, upTo(scene.flows.size()),
+                                  std::string(c.name) + ", undone, " + std::to_string(scene.flows.size()) + " flows");
+            }
+            if (c.done) {
+                Model model;
+                std::vector<Function*> boxes;
+                ChangeRecord record;
+                const auto flows = edited(model, boxes, record);
+                model.restore(record, false);
+                model.restore(record, true);
+                Scene done = scene;
+                std::vector<int> kept = upTo(scene.flows.size());
+                c.done(done, kept);
+                movedThenCompared(model, boxes, flows, done, kept,
+                                  std::string(c.name) + ", undone and done again, " + std::to_string(scene.flows.size())
+                                      + " flows");
+            }
         }
     }
 }
