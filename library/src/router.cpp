@@ -140,18 +140,22 @@ const std::vector<Point>& Router::route(const void* route, Point start, Point en
 {
     ++m_routeCount;
     bool mine = false;
-    if (const Ready* computed = takeReady(route, start, end, mine)) {
-        m_grid.setReads(route, computed->keys, computed->keyCount);
+    if (const Ready* computed = takeReady(route, start, end, mine))
         return m_nudger.set(route, std::vector<Point>(computed->path, computed->path + computed->pathSize),
                             std::vector<RouteNudger::Segment>(computed->segments,
                                                               computed->segments + computed->segmentCount));
-    }
     std::vector<Point> path;
     std::vector<RouteNudger::Segment> segments;
-    computeWith(m_work, start, end, path, segments);
-    m_grid.setReads(route, m_work.reader.keys());
+    computeHere(route, start, end, path, segments);
     // The placed path when nothing changed, else the searched one.
     return m_nudger.set(route, std::move(path), std::move(segments));
+}
+
+void Router::computeHere(const void* route, Point start, Point end, std::vector<Point>& path,
+                         std::vector<RouteNudger::Segment>& segments)
+{
+    computeWith(m_work, start, end, path, segments);
+    m_grid.setReads(route, m_work.reader.keys());
 }
 
 const Router::Ready* Router::takeReady(const void* route, Point start, Point end, bool& mine)
@@ -176,22 +180,20 @@ const Router::Ready* Router::takeReady(const void* route, Point start, Point end
     if (state != Done)
         return nullptr;
     computed.state.store(Taken, std::memory_order_relaxed);
+    m_grid.setReads(route, computed.keys, computed.keyCount);
     return &computed;
 }
 
 bool Router::readAgain(const void* route, Point start, Point end)
 {
     bool mine = false;
-    if (const Ready* computed = takeReady(route, start, end, mine)) {
-        m_grid.setReads(route, computed->keys, computed->keyCount);
+    if (takeReady(route, start, end, mine))
         return true;
-    }
     if (!mine)
         return false;
     std::vector<Point> path;
     std::vector<RouteNudger::Segment> segments;
-    computeWith(m_work, start, end, path, segments);
-    m_grid.setReads(route, m_work.reader.keys());
+    computeHere(route, start, end, path, segments);
     return true;
 }
 

@@ -242,9 +242,13 @@ private:
         Store<TileGrid::Key> keys;
     };
 
-    // The route's result computed ahead, taken; null when there is none, or when nobody had
-    // begun it (it is the caller's to compute then), or it could not be computed.
+    // The route's result computed ahead, taken, with what it read registered; null when there
+    // is none, or when nobody had begun it (`mine`: the caller computes it then), or it could not
+    // be computed.
     const Ready* takeReady(const void* route, Point start, Point end, bool& mine);
+    // Computes the route on this thread and registers what it read.
+    void computeHere(const void* route, Point start, Point end, std::vector<Point>& path,
+                     std::vector<RouteNudger::Segment>& segments);
     // What a helper thread runs: takes runs of the batch in turn until it is done or stopped.
     void computeAhead(HelperStore& store);
     // The searched path and its measured segments; work.reader holds the tiles read.
