@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -422,8 +423,7 @@ void VelmoraXmlHandler::finishModel()
 
 void VelmoraXmlHandler::fitFunctionsToLabels()
 {
-    for (Function* function : std::as_const(m_functionsRead))
-        m_model->fitToLabel(function);
+    m_model->fitToLabels(std::vector<Function*>(m_functionsRead.cbegin(), m_functionsRead.cend()));
     m_labelsFitted = true;
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Canvas;
 class Flow;
@@ -148,8 +149,12 @@ public:
         FunctionalModel* m_model;
     };
 
-    /// Grows a function's box so that its label fits (never shrinks it).
-    void fitToLabel(Function* function);
+    /// Grows a function's box so that its label fits (never shrinks it); false when a neighbour
+    /// stopped it short.
+    bool fitToLabel(Function* function);
+    /// Fits each in turn, then again those stopped short while any of them still grows: boxes
+    /// read on one spot (a damaged file) each have room to grow only once the other has grown.
+    void fitToLabels(const std::vector<Function*>& functions);
 
     Canvas* getCanvas() const { return m_canvas; }
     ModelLayout* getLayout() const { return m_layout; }

@@ -265,15 +265,38 @@ void FunctionalModel::syncRecordedItems(const libQuend::ChangeRecord& record)
     }
 }
 
-void FunctionalModel::fitToLabel(Function* function)
+bool FunctionalModel::fitToLabel(Function* function)
 {
     if (!function || !function->isRegistered())
-        return;
+        return true;
     const QSizeF size(function->getWidth(), function->getHeight());
     const QSizeF needed = Function::fittedSize(function->getLabel(), font(), size);
     if (needed != size)
         resizeFunction(function, unsigned(needed.width()), unsigned(needed.height()));
     function->sync();
+    return QSizeF(function->getWidth(), function->getHeight()) == needed;
+}
+
+void FunctionalModel::fitToLabels(const std::vector<Function*>& functions)
+{
+    std::vector<Function*> stopped;
+    for (Function* function : functions)
+        if (!fitToLabel(function))
+            stopped.push_back(function);
+    // Boxes only grow, each at most to its label's size, and a pass goes on only when one grew.
+    while (!stopped.empty()) {
+        bool grew = false;
+        std::vector<Function*> still;
+        for (Function* function : stopped) {
+            const QSizeF before(function->getWidth(), function->getHeight());
+            if (!fitToLabel(function))
+                still.push_back(function);
+            grew = grew || QSizeF(function->getWidth(), function->getHeight()) != before;
+        }
+        if (!grew)
+            break;
+        stopped.swap(still);
+    }
 }
 
 void FunctionalModel::fitLabelsTouchedBy(const libQuend::ChangeRecord& record)
@@ -290,11 +313,13 @@ void FunctionalModel::fitLabelsTouchedBy(const libQuend::ChangeRecord& record)
     }
     std::unordered_set<libQuend::Function*> fitted;
     fitted.reserve(functions.size());
+    std::vector<Function*> touched;
     for (libQuend::Function* element : functions) {
         // A removed function has no label to fit; a deletion brings thousands.
         if (element && element->isRegistered() && fitted.insert(element).second)
-            fitToLabel(dynamic_cast<Function*>(element));
+            touched.push_back(dynamic_cast<Function*>(element));
     }
+    fitToLabels(touched);
     settleFlows();
 }
 

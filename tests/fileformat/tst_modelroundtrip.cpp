@@ -199,15 +199,24 @@ private slots:
 
     // A damaged file may hold two boxes on one spot; the reader takes both. Fitting the first
     // to its long label must not grow it over a corner of the second, or the save would lose
-    // the second when read back.
+    // the second when read back; and when both labels are long, the first, stopped short by the
+    // second, must grow once the second has grown, or the save read back would grow it then.
+    void boxesReadOnOneSpotSurviveASaveAndARead_data()
+    {
+        QTest::addColumn<QByteArray>("second");
+        QTest::newRow("the first label long") << QByteArray("Display");
+        QTest::newRow("both labels long") << QByteArray("Convert Electromagnetic Energy to Mechanical Energy");
+    }
+
     void boxesReadOnOneSpotSurviveASaveAndARead()
     {
+        QFETCH(QByteArray, second);
         const QByteArray damaged = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<velmora version=\"5\">\n"
                                    "<functionmodel width=\"1200\" height=\"500\">\n"
                                    "<function x=\"920\" y=\"250\" width=\"80\" height=\"40\" "
                                    "functionality=\"Convert Electromagnetic Energy to Mechanical Energy\"/>\n"
-                                   "<function x=\"920\" y=\"250\" width=\"80\" height=\"40\" functionality=\"Display\"/>\n"
-                                   "</functionmodel>\n</velmora>\n";
+                                   "<function x=\"920\" y=\"250\" width=\"80\" height=\"40\" functionality=\""
+                                   + second + "\"/>\n</functionmodel>\n</velmora>\n";
         bool read = false;
         QStringList messages;
         const auto first = readBack(damaged, &read, &messages);
@@ -215,11 +224,11 @@ private slots:
         QCOMPARE(first->functionItems().size(), 2);
         const QByteArray save = documentOf(*first);
 
-        const auto second = readBack(save, &read, &messages);
+        const auto again = readBack(save, &read, &messages);
         QVERIFY(read);
         QCOMPARE(messages, QStringList{});
-        QCOMPARE(second->functionItems().size(), 2);
-        QCOMPARE(documentOf(*second), save);
+        QCOMPARE(again->functionItems().size(), 2);
+        QCOMPARE(documentOf(*again), save);
     }
 
     void aBoxGrownPastTheWorkspaceSavesAWorkspaceThatHoldsIt()
