@@ -141,7 +141,8 @@ public:
         m_canvas->centerOn(0, 0);
         measure(figures, "nudge of everything", [this] { selectAll(); }, [&] { return key(Qt::Key_Right); });
 
-        // Drags: the press and the release are not the step; the figure is one pointer move.
+        // Drags: the press and the release are not the step; the figure is one pointer move and
+        // what it posts (the scene handles moved items from the event loop, as after any step).
         Function* first = m_model->functionItems().first();
         const QPoint grab = m_canvas->mapFromScene(first->sceneBoundingRect().center());
         const auto dragStep = [&] {
@@ -150,6 +151,7 @@ public:
             step.start();
             sendMouse(viewport, QEvent::MouseMove, grab + QPoint(20, 0), Qt::NoButton, Qt::LeftButton);
             viewport->repaint();
+            QApplication::processEvents();
             const double taken = milliseconds(step);
             sendMouse(viewport, QEvent::MouseButtonRelease, grab + QPoint(20, 0), Qt::LeftButton, Qt::NoButton);
             return taken;
