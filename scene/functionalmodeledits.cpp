@@ -198,20 +198,20 @@ void FunctionalModel::placeInScene(QGraphicsItem* item, bool inModel)
 
 namespace {
 
-// The elements in the order the list holds them, then those it does not hold (removed ones) in
-// the order given.
-template <typename Element>
-std::vector<Element*> inListOrder(const std::vector<Element*>& elements, const std::list<Element*>& list)
+// The text boxes in the order the list holds them, then those it does not hold (removed ones)
+// in the order given.
+std::vector<libQuend::TextBox*> inListOrder(const std::vector<libQuend::TextBox*>& boxes,
+                                            const std::list<libQuend::TextBox*>& list)
 {
-    std::unordered_set<const Element*> left(elements.cbegin(), elements.cend());
-    std::vector<Element*> ordered;
-    ordered.reserve(elements.size());
-    for (Element* element : list)
-        if (left.erase(element))
-            ordered.push_back(element);
-    for (Element* element : elements)
-        if (left.count(element))
-            ordered.push_back(element);
+    std::unordered_set<const libQuend::TextBox*> left(boxes.cbegin(), boxes.cend());
+    std::vector<libQuend::TextBox*> ordered;
+    ordered.reserve(boxes.size());
+    for (libQuend::TextBox* box : list)
+        if (left.erase(box))
+            ordered.push_back(box);
+    for (libQuend::TextBox* box : boxes)
+        if (left.count(box))
+            ordered.push_back(box);
     return ordered;
 }
 
@@ -224,9 +224,12 @@ void FunctionalModel::syncRecordedItems(const libQuend::ChangeRecord& record)
     // then finds each at the front of the scene's list of items. A few join in the record's
     // order, which costs no walk over the lists.
     const bool many = record.functions().size() + record.flows().size() + record.textBoxes().size() >= InListOrderFrom;
-    const std::vector<libQuend::Function*> functions = many ? inListOrder(record.functions(), m_functions)
-                                                            : record.functions();
-    const std::vector<libQuend::Flow*> flows = many ? inListOrder(record.flows(), m_flows) : record.flows();
+    std::vector<libQuend::Function*> functions = record.functions();
+    std::vector<libQuend::Flow*> flows = record.flows();
+    if (many) {
+        sortInListOrder(functions);
+        sortInListOrder(flows);
+    }
     const std::vector<libQuend::TextBox*> textBoxes = many ? inListOrder(record.textBoxes(), m_textBoxes)
                                                            : record.textBoxes();
     // Moving an item keeps its description where it stands: the restored place is put back

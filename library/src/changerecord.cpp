@@ -119,6 +119,22 @@ bool unchangedList(const std::optional<Both>& list)
     return !list || list->before == list->after;
 }
 
+// Steps that each undo the one before them leave the list as it was; other runs of steps are
+// taken for a change (an element taken out and put back elsewhere is one).
+template <typename Step>
+bool stepsCancel(const std::vector<Step>& steps)
+{
+    std::vector<const Step*> open;
+    for (const Step& step : steps) {
+        const Step* last = open.empty() ? nullptr : open.back();
+        if (last && last->element == step.element && last->next == step.next && last->in != step.in)
+            open.pop_back();
+        else
+            open.push_back(&step);
+    }
+    return open.empty();
+}
+
 template <typename Both>
 void mergeList(std::optional<Both>& into, std::optional<Both>& later)
 {
@@ -333,8 +349,8 @@ bool ChangeRecord::isEmpty() const
         }
         return true;
     };
-    return unchanged(m_functions) && unchanged(m_flows) && unchanged(m_textBoxes) && unchangedList(m_functionList)
-        && unchangedList(m_flowList) && unchangedList(m_textBoxList) && unchangedList(m_workspace);
+    return unchanged(m_functions) && unchanged(m_flows) && unchanged(m_textBoxes) && stepsCancel(m_functionSteps)
+        && stepsCancel(m_flowSteps) && unchangedList(m_textBoxList) && unchangedList(m_workspace);
 }
 
 void ChangeRecord::merge(ChangeRecord& later)
@@ -365,8 +381,10 @@ void ChangeRecord::merge(ChangeRecord& later)
     }
     m_links.swap(links);
     m_points.swap(points);
-    mergeList(m_functionList, later.m_functionList);
-    mergeList(m_flowList, later.m_flowList);
+    m_functionSteps.insert(m_functionSteps.end(), later.m_functionSteps.begin(), later.m_functionSteps.end());
+    m_flowSteps.insert(m_flowSteps.end(), later.m_flowSteps.begin(), later.m_flowSteps.end());
+    later.m_functionSteps.clear();
+    later.m_flowSteps.clear();
     mergeList(m_textBoxList, later.m_textBoxList);
     mergeList(m_workspace, later.m_workspace);
     // The merged edit ends where the later one does: its memos are taken again.

@@ -124,12 +124,11 @@ void FunctionalModel::addFunction(Function* function)
 {
     if (!function || function->m_registered)
         return;
-    noteFunctionList();
     noteJoining(function);
     dropDetached(function);
     function->m_registered = true;
-    m_functionPlaces[function] = m_functions.insert(m_functions.end(), function);
-    m_order[function] = m_nextOrder++;
+    enlist(function, nullptr, m_nextFunctionOrder++);
+    noteListed(function);
     const Rect rect = function->getRect();
     m_index->insert(function, rect);
     m_router->setBox(function, rect);
@@ -363,11 +362,11 @@ void FunctionalModel::addFlow(Flow* flow)
 {
     if (!flow || flow->m_registered)
         return;
-    noteFlowList();
     noteJoining(flow);
     dropDetached(flow);
     flow->m_registered = true;
-    m_flowPlaces[flow] = m_flows.insert(m_flows.end(), flow);
+    enlist(flow, nullptr, m_nextFlowOrder++);
+    noteListed(flow);
 }
 
 void FunctionalModel::removeFlow(Flow* flow)
@@ -397,10 +396,9 @@ Function* FunctionalModel::getFunction(Point point) const
     for (Function* f : m_index->query(Rect{point.getX(), point.getY(), 0.0f, 0.0f})) {
         if (!f->getRect().contains(point))
             continue;
-        const std::uint64_t order = m_order.at(f);
-        if (!best || order < bestOrder) {
+        if (!best || f->m_listOrder < bestOrder) {
             best = f;
-            bestOrder = order;
+            bestOrder = f->m_listOrder;
         }
     }
     return best;
@@ -415,8 +413,7 @@ std::vector<Function*> FunctionalModel::getFunctionsMeeting(const Rect& area) co
             && area.top() <= box.bottom())
             meeting.push_back(f);
     }
-    std::sort(meeting.begin(), meeting.end(),
-              [this](const Function* a, const Function* b) { return m_order.at(a) < m_order.at(b); });
+    sortInListOrder(meeting);
     return meeting;
 }
 
@@ -732,16 +729,58 @@ void FunctionalModel::flowEndsChanged(Flow* flow)
         refreshFlowsOf(flow->m_next);
 }
 
-void FunctionalModel::findPlaces()
+void FunctionalModel::enlist(Function* function, Function* next, std::uint64_t order)
 {
-    m_functionPlaces.clear();
-    m_functionPlaces.reserve(m_functions.size());
-    for (auto place = m_functions.begin(); place != m_functions.end(); ++place)
-        m_functionPlaces[*place] = place;
-    m_flowPlaces.clear();
-    m_flowPlaces.reserve(m_flows.size());
-    for (auto place = m_flows.begin(); place != m_flows.end(); ++place)
-        m_flowPlaces[*place] = place;
+    function->m_place = m_functions.insert(next && next->m_listed ? next->m_place : m_functions.end(), function);
+    function->m_listed = true;
+    function->m_listOrder = order;
+}
+
+void FunctionalModel::enlist(Flow* flow, Flow* next, std::uint64_t order)
+{
+    flow->m_place = m_flows.insert(next && next->m_listed ? next->m_place : m_flows.end(), flow);
+    flow->m_listed = true;
+    flow->m_listOrder = order;
+}
+
+void FunctionalModel::delist(Function* function)
+{
+    if (!function->m_listed)
+        return;
+    m_functions.erase(function->m_place);
+    function->m_listed = false;
+}
+
+void FunctionalModel::delist(Flow* flow)
+{
+    if (!flow->m_listed)
+        return;
+    m_flows.erase(flow->m_place);
+    flow->m_listed = false;
+}
+
+namespace {
+
+template <typename Element>
+void sortListedFirst(std::vector<Element*>& elements, bool (*listed)(const Element*),
+                     std::uint64_t (*order)(const Element*))
+{
+    const auto unlisted = std::stable_partition(elements.begin(), elements.end(), listed);
+    std::sort(elements.begin(), unlisted, [order](const Element* a, const Element* b) { return order(a) < order(b); });
+}
+
+} // namespace
+
+void FunctionalModel::sortInListOrder(std::vector<Function*>& functions) const
+{
+    sortListedFirst<Function>(
+        functions, [](const Function* f) { return f->m_listed; }, [](const Function* f) { return f->m_listOrder; });
+}
+
+void FunctionalModel::sortInListOrder(std::vector<Flow*>& flows) const
+{
+    sortListedFirst<Flow>(
+        flows, [](const Flow* f) { return f->m_listed; }, [](const Flow* f) { return f->m_listOrder; });
 }
 
 void FunctionalModel::flowDestroyed(Flow* flow, Function* previous, Function* next)
@@ -756,10 +795,7 @@ void FunctionalModel::flowDestroyed(Flow* flow, Function* previous, Function* ne
                              m_storedRoutes.end());
     if (!isDetached(flow))
         m_router->forget(flow);
-    if (const auto place = m_flowPlaces.find(flow); place != m_flowPlaces.end()) {
-        m_flows.erase(place->second);
-        m_flowPlaces.erase(place);
-    }
+    delist(flow);
     if (previous)
         refreshFlowsOf(previous);
     if (next)
@@ -771,11 +807,7 @@ void FunctionalModel::functionDestroyed(Function* function)
     if (m_destroying)
         return;
     const Rect before = function->getRect();
-    if (const auto place = m_functionPlaces.find(function); place != m_functionPlaces.end()) {
-        m_functions.erase(place->second);
-        m_functionPlaces.erase(place);
-    }
-    m_order.erase(function);
+    delist(function);
     m_index->remove(function);
     m_router->removeBox(function);
     function->m_registered = false;

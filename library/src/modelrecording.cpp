@@ -153,16 +153,41 @@ void FunctionalModel::noteProperties(FunctionalModelItem* element)
         noteProperties(box);
 }
 
-void FunctionalModel::noteFunctionList()
+namespace {
+
+// The element after this one in its list; null for the last.
+template <typename Element>
+Element* following(const std::list<Element*>& list, typename std::list<Element*>::iterator place)
 {
-    if (recordingOpen() && !m_recording->m_functionList)
-        m_recording->m_functionList.emplace().before = toVector(m_functions);
+    return ++place == list.end() ? nullptr : *place;
 }
 
-void FunctionalModel::noteFlowList()
+} // namespace
+
+void FunctionalModel::noteListed(Function* function)
 {
-    if (recordingOpen() && !m_recording->m_flowList)
-        m_recording->m_flowList.emplace().before = toVector(m_flows);
+    if (recordingOpen())
+        m_recording->m_functionSteps.push_back(
+            {function, following(m_functions, function->m_place), function->m_listOrder, true});
+}
+
+void FunctionalModel::noteListed(Flow* flow)
+{
+    if (recordingOpen())
+        m_recording->m_flowSteps.push_back({flow, following(m_flows, flow->m_place), flow->m_listOrder, true});
+}
+
+void FunctionalModel::noteUnlisting(Function* function)
+{
+    if (function->m_listed && recordingOpen())
+        m_recording->m_functionSteps.push_back(
+            {function, following(m_functions, function->m_place), function->m_listOrder, false});
+}
+
+void FunctionalModel::noteUnlisting(Flow* flow)
+{
+    if (flow->m_listed && recordingOpen())
+        m_recording->m_flowSteps.push_back({flow, following(m_flows, flow->m_place), flow->m_listOrder, false});
 }
 
 void FunctionalModel::noteTextBoxList()
@@ -210,10 +235,6 @@ void FunctionalModel::stopRecording()
         if (entry.propertiesBefore)
             entry.propertiesAfter = std::make_unique<ChangeRecord::TextBoxProperties>(ChangeRecord::propertiesOf(*box));
     }
-    if (record->m_functionList)
-        record->m_functionList->after = toVector(m_functions);
-    if (record->m_flowList)
-        record->m_flowList->after = toVector(m_flows);
     if (record->m_textBoxList)
         record->m_textBoxList->after = toVector(m_textBoxes);
     if (record->m_workspace)
@@ -230,18 +251,21 @@ void FunctionalModel::restore(const ChangeRecord& record, bool after)
             record.m_flows[i].after.routeMemo = m_router->memoOf(record.m_flowOrder[i]);
         record.m_afterMemosTaken = true;
     }
-    // Lists first, so that every element below knows whether it is in the model.
-    if (record.m_functionList) {
-        const auto& list = after ? record.m_functionList->after : record.m_functionList->before;
-        m_functions.assign(list.begin(), list.end());
-        renumberFunctions();
-    }
-    if (record.m_flowList) {
-        const auto& list = after ? record.m_flowList->after : record.m_flowList->before;
-        m_flows.assign(list.begin(), list.end());
-    }
-    if (record.m_functionList || record.m_flowList)
-        findPlaces();
+    // Lists first, so that every element below knows whether it is in the model: done again
+    // step by step, or taken back from the last step.
+    const auto replay = [this, after](const auto& steps) {
+        const std::size_t count = steps.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto& step = steps[after ? i : count - 1 - i];
+            // Done again, a step does what it did; taken back, the opposite.
+            if (step.in == after)
+                this->enlist(step.element, step.next, step.order);
+            else
+                this->delist(step.element);
+        }
+    };
+    replay(record.m_functionSteps);
+    replay(record.m_flowSteps);
     if (record.m_textBoxList) {
         const auto& list = after ? record.m_textBoxList->after : record.m_textBoxList->before;
         m_textBoxes.assign(list.begin(), list.end());
@@ -355,15 +379,6 @@ void FunctionalModel::dropDetached(FunctionalModelItem* element)
     element->m_detachedSlot = FunctionalModelItem::NotDetached;
 }
 
-void FunctionalModel::renumberFunctions()
-{
-    m_order.clear();
-    m_order.reserve(m_functions.size());
-    m_nextOrder = 0;
-    for (const Function* function : m_functions)
-        m_order[function] = m_nextOrder++;
-}
-
 void FunctionalModel::detachFunction(Function* function)
 {
     noteGeometry(function);
@@ -372,7 +387,7 @@ void FunctionalModel::detachFunction(Function* function)
     while (!function->m_outputs.empty())
         function->removeOutputFlow(function->m_outputs.front());
     if (function->m_registered) {
-        noteFunctionList();
+        noteUnlisting(function);
         functionDestroyed(function);
     }
     keepDetached(function);
@@ -389,7 +404,7 @@ void FunctionalModel::detachFlow(Flow* flow)
         next->forgetFlow(flow);
     flow->m_previous = flow->m_next = nullptr;
     if (flow->m_registered)
-        noteFlowList();
+        noteUnlisting(flow);
     // Kept for the history: an undo that brings the flow back with the polyline its route read
     // for finds what it read still in place (flowDestroyed leaves a detached flow's reads
     // alone). A route not searched again since the edit began still reads for the polyline it

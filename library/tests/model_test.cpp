@@ -128,6 +128,76 @@ TEST(Model, ElementsKeptForTheHistoryComeBackInAnyOrderAndAreDeletedOnce)
     EXPECT_EQ(g_deletedFlows, 3);
 }
 
+// Lists come back element for element: removals next to each other and at the end,
+// additions, and two edits merged into one, taken back and done again.
+TEST(Model, UndoAndRedoGiveTheListsBackInTheirOrder)
+{
+    Model model;
+    std::vector<Function*> f;
+    const auto addAt = [&](float x) {
+        auto* function = new Function(&model);
+        function->setPosition(Point(x, 0));
+        model.addFunction(function);
+        return function;
+    };
+    for (int i = 0; i < 6; ++i)
+        f.push_back(addAt(float(200 * i)));
+    std::vector<Flow*> flows;
+    for (int i = 0; i + 1 < 6; ++i) {
+        flows.push_back(new Flow(&model, Energy, f[i], f[i + 1]));
+        model.addFlow(flows.back());
+    }
+    const auto functions = [&] { return std::vector<Function*>(model.getFunctions().begin(), model.getFunctions().end()); };
+    const auto flowList = [&] { return std::vector<Flow*>(model.getFlows().begin(), model.getFlows().end()); };
+    const std::vector<Function*> functionsBefore = functions();
+    const std::vector<Flow*> flowsBefore = flowList();
+
+    ChangeRecord edit, later;
+    model.startRecording(&edit);
+    model.removeFlow(flows[2]);
+    model.removeFlow(flows[1]);
+    model.removeFlow(flows[4]);
+    model.removeFunction(f[3]);
+    model.removeFunction(f[2]);
+    model.removeFunction(f[5]);
+    Function* g = addAt(2000);
+    Flow* gFlow = new Flow(&model, Energy, f[1], g);
+    model.addFlow(gFlow);
+    model.stopRecording();
+    model.startRecording(&later);
+    model.removeFunction(f[0]);
+    Function* h = addAt(2400);
+    model.stopRecording();
+    edit.merge(later);
+    const std::vector<Function*> functionsAfter{f[1], f[4], g, h};
+    const std::vector<Flow*> flowsAfter{flows[0], flows[3], gFlow};
+    ASSERT_EQ(functions(), functionsAfter);
+    ASSERT_EQ(flowList(), flowsAfter);
+
+    for (int round = 0; round < 2; ++round) {
+        model.restore(edit, false);
+        EXPECT_EQ(functions(), functionsBefore);
+        EXPECT_EQ(flowList(), flowsBefore);
+        EXPECT_EQ(model.getFunctionsMeeting(Rect{0, 0, 3000, 100}), functionsBefore);
+        model.restore(edit, true);
+        EXPECT_EQ(functions(), functionsAfter);
+        EXPECT_EQ(flowList(), flowsAfter);
+        EXPECT_EQ(model.getFunctionsMeeting(Rect{0, 0, 3000, 100}), functionsAfter);
+    }
+}
+
+TEST(Model, AnEditThatAddsAndTakesOutTheSameFunctionIsEmpty)
+{
+    Model model;
+    ChangeRecord edit;
+    model.startRecording(&edit);
+    auto* function = new Function(&model);
+    model.addFunction(function);
+    model.removeFunction(function);
+    model.stopRecording();
+    EXPECT_TRUE(edit.isEmpty());
+}
+
 TEST(Model, RemovingAFunctionLeavesItsFlowsWithFreeEnds)
 {
     Model model;

@@ -5,6 +5,7 @@
 #include "point.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,6 +130,17 @@ private:
         T before;
         T after;
     };
+    // One step of the edit in the list of functions or of flows: the element went in before
+    // `next` (null: at the end) with its rank, or came out from before `next`. Taken back from
+    // the last, each undone where the list stands just after it, they give the list as it was,
+    // element for element, at a cost that does not grow with the model.
+    template <typename Element>
+    struct ListStep {
+        Element* element = nullptr;
+        Element* next = nullptr;
+        std::uint64_t order = 0;
+        bool in = false;
+    };
     struct Workspace {
         float width = 0;
         float height = 0;
@@ -180,9 +192,9 @@ private:
     // The memos after the edit are in its flows' entries (taken at the first undo since it was done).
     mutable bool m_afterMemosTaken = false;
     std::vector<TextBox*> m_textBoxOrder;
-    // Copies of a list whose members the edit changed.
-    std::optional<Both<std::vector<Function*>>> m_functionList;
-    std::optional<Both<std::vector<Flow*>>> m_flowList;
+    std::vector<ListStep<Function>> m_functionSteps;
+    std::vector<ListStep<Flow>> m_flowSteps;
+    // Copies of the list of text boxes when the edit changed its members (it is short).
     std::optional<Both<std::vector<TextBox*>>> m_textBoxList;
     std::optional<Both<Workspace>> m_workspace;
 };

@@ -4,6 +4,8 @@
 #include "functionalmodelitem.h"
 #include "point.h"
 
+#include <cstdint>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,10 @@ private:
     std::string m_description;
     Point m_textPosition;
     bool m_registered = false;
+    // Its place in the model's list of flows while listed, and its rank there (see Function).
+    std::list<Flow*>::iterator m_place;
+    bool m_listed = false;
+    std::uint64_t m_listOrder = 0;
 };
 
 } // namespace libQuend

@@ -4,6 +4,7 @@
 #include "point.h"
 #include "rect.h"
 
+#include <cstdint>
 #include <list>
 #include <string>
 
@@ -82,6 +83,11 @@ private:
     std::list<Flow*> m_inputs;
     std::list<Flow*> m_outputs;
     bool m_registered = false;
+    // Its place in the model's list of functions while listed, and its rank there: the list
+    // runs in rising rank, so that ranks order a few functions without walking the list.
+    std::list<Function*>::iterator m_place;
+    bool m_listed = false;
+    std::uint64_t m_listOrder = 0;
 };
 
 } // namespace libQuend

@@ -9,7 +9,6 @@
 #include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -115,6 +114,10 @@ public:
     const std::list<Function*>& getFunctions() const { return m_functions; }
     const std::list<Flow*>& getFlows() const { return m_flows; }
     const std::list<TextBox*>& getTextBoxes() const { return m_textBoxes; }
+    /// Puts elements in the order of the model's list, those not in it after them in the order
+    /// given; walks the elements only, not the list.
+    void sortInListOrder(std::vector<Function*>& functions) const;
+    void sortInListOrder(std::vector<Flow*>& flows) const;
 
     /// The first function in list order whose box contains the point, edges included.
     Function* getFunction(Point point) const;
@@ -263,8 +266,11 @@ private:
     friend class SettleHold;
     // Recording: false when no record is open (after giving the view its chance to open one).
     bool recordingOpen();
-    void noteFunctionList();
-    void noteFlowList();
+    // An element that just joined its list, or is about to leave it (see ChangeRecord::ListStep).
+    void noteListed(Function* function);
+    void noteListed(Flow* flow);
+    void noteUnlisting(Function* function);
+    void noteUnlisting(Flow* flow);
     void noteTextBoxList();
     void noteWorkspace();
     bool isRecordable(const Function* function) const;
@@ -276,7 +282,12 @@ private:
     void noteJoining(TextBox* box);
     void detachFunction(Function* function);
     void detachFlow(Flow* flow);
-    void renumberFunctions();
+    // Puts an element in its list before `next` (null, or one not listed: at the end) with the
+    // rank given, and takes it out.
+    void enlist(Function* function, Function* next, std::uint64_t order);
+    void enlist(Flow* flow, Flow* next, std::uint64_t order);
+    void delist(Function* function);
+    void delist(Flow* flow);
 
     float m_width;
     float m_height;
@@ -287,7 +298,9 @@ private:
     std::unique_ptr<Router> m_router;
     std::unique_ptr<PluginManager> m_pluginManager;
     std::function<void()> m_progress;
-    std::uint64_t m_nextOrder = 0;
+    // The rank the next element joining the end of its list takes.
+    std::uint64_t m_nextFunctionOrder = 0;
+    std::uint64_t m_nextFlowOrder = 0;
     int m_batchDepth = 0;
     // Open operations that route flows; the outermost settles the routes once at its end.
     int m_settleHold = 0;
@@ -301,11 +314,6 @@ private:
     // with (see updateLines and keepStoredRoutes).
     std::vector<std::pair<Flow*, std::vector<Point>>> m_storedRoutes;
     void keepStoredRoutes();
-    std::unordered_map<const Function*, std::uint64_t> m_order;
-    // Where each element sits in its list, so that taking one out does not walk the list.
-    std::unordered_map<const Function*, std::list<Function*>::iterator> m_functionPlaces;
-    std::unordered_map<const Flow*, std::list<Flow*>::iterator> m_flowPlaces;
-    void findPlaces();
     ChangeRecord* m_recording = nullptr;
     bool m_openingRecord = false;
     // Elements out of the model, kept for its records; each knows its slot here, so that
