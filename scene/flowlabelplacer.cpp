@@ -199,10 +199,12 @@ bool FlowLabelPlacer::isPlaceable(const Flow* flow) const
 
 void FlowLabelPlacer::collectNear(const std::vector<QRectF>& areas, std::vector<Flow*>& flows) const
 {
-    if (areas.empty())
+    // Only a flow whose description is shown has anything to place; in a model that shows none
+    // there is nothing to look for.
+    if (areas.empty() || m_model->countFlowsShowingText() == 0)
         return;
-    // Only a flow whose description is shown has anything to place: most models show few, so the
-    // set of the flows in hand is made only when one of those comes up.
+    // Most models show few, so the set of the flows in hand is made only when one of those
+    // comes up.
     std::unordered_set<Flow*> taken;
     bool takenKnown = false;
     const auto isTaken = [&](Flow* flow) {

@@ -290,7 +290,7 @@ void ChangeRecord::apply(const FlowProperties& properties, Flow& flow)
     flow.m_type = properties.type;
     flow.m_name = properties.name;
     flow.m_description = properties.description;
-    flow.m_displayText = properties.displayText;
+    flow.storeDisplayText(properties.displayText);
     flow.m_textMovable = properties.textMovable;
     flow.m_manualAdjust = properties.manualAdjust;
     flow.m_attributes = properties.attributes;

@@ -79,6 +79,7 @@ Flow::Flow(FunctionalModel* model, FlowType type, Function* from, Function* to, 
 
 Flow::~Flow()
 {
+    storeDisplayText(false);
     Function* previous = m_previous;
     Function* next = m_next;
     if (previous)
@@ -239,6 +240,15 @@ void Flow::setDisplayText(bool display)
         return;
     if (getModel())
         getModel()->noteProperties(this);
+    storeDisplayText(display);
+}
+
+void Flow::storeDisplayText(bool display)
+{
+    if (display != m_displayText && getModel()) {
+        std::size_t& shown = getModel()->m_flowsShowingText;
+        shown = display ? shown + 1 : shown - 1;
+    }
     m_displayText = display;
 }
 

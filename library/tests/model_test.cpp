@@ -186,6 +186,41 @@ TEST(Model, UndoAndRedoGiveTheListsBackInTheirOrder)
     }
 }
 
+TEST(Model, TheCountOfFlowsShowingTextFollowsEditsUndoAndDeletion)
+{
+    Model model;
+    auto* a = new Function(&model);
+    model.addFunction(a);
+    auto* b = new Function(&model);
+    b->setPosition(Point(300, 0));
+    model.addFunction(b);
+    Flow* first = new Flow(&model, Energy, a, b);
+    model.addFlow(first);
+    Flow* second = new Flow(&model, Energy, a, b);
+    model.addFlow(second);
+    first->setDisplayText(true);
+    first->setDisplayText(true);
+    EXPECT_EQ(model.countFlowsShowingText(), 1u);
+
+    ChangeRecord edit;
+    model.startRecording(&edit);
+    second->setDisplayText(true);
+    first->setDisplayText(false);
+    model.stopRecording();
+    EXPECT_EQ(model.countFlowsShowingText(), 1u);
+    model.restore(edit, false);
+    EXPECT_TRUE(first->getDisplayText());
+    EXPECT_FALSE(second->getDisplayText());
+    EXPECT_EQ(model.countFlowsShowingText(), 1u);
+    model.restore(edit, true);
+    EXPECT_EQ(model.countFlowsShowingText(), 1u);
+    second->setDisplayText(true);
+    first->setDisplayText(true);
+    EXPECT_EQ(model.countFlowsShowingText(), 2u);
+    model.removeFlow(first); // not recorded: deleted
+    EXPECT_EQ(model.countFlowsShowingText(), 1u);
+}
+
 TEST(Model, AnEditThatAddsAndTakesOutTheSameFunctionIsEmpty)
 {
     Model model;

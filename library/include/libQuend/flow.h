@@ -109,6 +109,8 @@ private:
     friend class FunctionalModel;
     friend class Router;
 
+    // Sets the flag, keeping the model's count of flows that show their text.
+    void storeDisplayText(bool display);
     void attachFrom(Function* function);
     void attachTo(Function* function);
     // Routes this flow and the flows sharing its functions' sides, now that it is attached.

@@ -114,6 +114,8 @@ public:
     const std::list<Function*>& getFunctions() const { return m_functions; }
     const std::list<Flow*>& getFlows() const { return m_flows; }
     const std::list<TextBox*>& getTextBoxes() const { return m_textBoxes; }
+    /// How many of the model's flows (in it or kept for its history) show their text.
+    std::size_t countFlowsShowingText() const { return m_flowsShowingText; }
     /// Puts elements in the order of the model's list, those not in it after them in the order
     /// given; walks the elements only, not the list.
     void sortInListOrder(std::vector<Function*>& functions) const;
@@ -301,6 +303,7 @@ private:
     // The rank the next element joining the end of its list takes.
     std::uint64_t m_nextFunctionOrder = 0;
     std::uint64_t m_nextFlowOrder = 0;
+    std::size_t m_flowsShowingText = 0;
     int m_batchDepth = 0;
     // Open operations that route flows; the outermost settles the routes once at its end.
     int m_settleHold = 0;
