@@ -7,56 +7,57 @@
 
 namespace libQuend {
 
-/// The slot number of each owner (a box, a route) in one of the router's pools, looked up once
-/// or twice for every route computed. Open addressing in one flat array: a look-up reads one
-/// place in memory where a node-based map reads a bucket and then a node elsewhere. Owners are
-/// never null.
-class OwnerIds
+/// The slot number of each key (a box, a route, a channel cell) in one of the router's pools,
+/// looked up once or twice for every route computed. Open addressing in one flat array: a
+/// look-up reads one place in memory where a node-based map reads a bucket and then a node
+/// elsewhere. Ids are never negative.
+template <typename Key>
+class SlotIds
 {
 public:
-    /// The owner's id, or -1.
-    int find(const void* owner) const
+    /// The key's id, or -1.
+    int find(Key key) const
     {
         if (m_slots.empty())
             return -1;
-        for (std::size_t i = home(owner);; i = (i + 1) & m_mask) {
+        for (std::size_t i = home(key);; i = (i + 1) & m_mask) {
             const Slot& slot = m_slots[i];
-            if (slot.owner == owner)
-                return slot.id;
-            if (!slot.owner)
+            if (slot.id < 0)
                 return -1;
+            if (slot.key == key)
+                return slot.id;
         }
     }
-    bool contains(const void* owner) const { return find(owner) >= 0; }
-    /// Gives the owner its id; an owner already known keeps the one it has.
-    void insert(const void* owner, int id)
+    bool contains(Key key) const { return find(key) >= 0; }
+    /// Gives the key its id; a key already known keeps the one it has.
+    void insert(Key key, int id)
     {
         if (2 * (m_size + 1) > m_slots.size())
             grow();
-        for (std::size_t i = home(owner);; i = (i + 1) & m_mask) {
+        for (std::size_t i = home(key);; i = (i + 1) & m_mask) {
             Slot& slot = m_slots[i];
-            if (slot.owner == owner)
-                return;
-            if (!slot.owner) {
-                slot = Slot{owner, id};
+            if (slot.id < 0) {
+                slot = Slot{key, id};
                 ++m_size;
                 return;
             }
+            if (slot.key == key)
+                return;
         }
     }
-    void erase(const void* owner)
+    void erase(Key key)
     {
         if (m_slots.empty())
             return;
-        std::size_t i = home(owner);
-        while (m_slots[i].owner != owner) {
-            if (!m_slots[i].owner)
+        std::size_t i = home(key);
+        while (m_slots[i].id < 0 || m_slots[i].key != key) {
+            if (m_slots[i].id < 0)
                 return;
             i = (i + 1) & m_mask;
         }
-        // The owners after the gap that would no longer be found past it move into it.
-        for (std::size_t j = (i + 1) & m_mask; m_slots[j].owner; j = (j + 1) & m_mask) {
-            const std::size_t wanted = home(m_slots[j].owner);
+        // The keys after the gap that would no longer be found past it move into it.
+        for (std::size_t j = (i + 1) & m_mask; m_slots[j].id >= 0; j = (j + 1) & m_mask) {
+            const std::size_t wanted = home(m_slots[j].key);
             const bool reachesGap = ((j - wanted) & m_mask) >= ((j - i) & m_mask);
             if (reachesGap) {
                 m_slots[i] = m_slots[j];
@@ -71,15 +72,20 @@ public:
 private:
     struct Slot
     {
-        const void* owner = nullptr;
-        int id = -1;
+        Key key{};
+        int id = -1; // -1: a free slot
     };
 
-    std::size_t home(const void* owner) const
+    static std::uint64_t bitsOf(const void* owner)
     {
-        // Owners are heap addresses: their low bits are alike, the multiplied high bits are not.
-        const std::uint64_t bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(owner));
-        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> m_shift) & m_mask;
+        return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(owner));
+    }
+    static std::uint64_t bitsOf(std::uint64_t key) { return key; }
+    std::size_t home(Key key) const
+    {
+        // Heap addresses have alike low bits, cell keys alike high ones: the multiplied high
+        // bits differ.
+        return static_cast<std::size_t>((bitsOf(key) * 0x9E3779B97F4A7C15ull) >> m_shift) & m_mask;
     }
     void grow()
     {
@@ -91,8 +97,8 @@ private:
             --m_shift;
         m_size = 0;
         for (const Slot& slot : old)
-            if (slot.owner)
-                insert(slot.owner, slot.id);
+            if (slot.id >= 0)
+                insert(slot.key, slot.id);
     }
 
     std::vector<Slot> m_slots;
@@ -100,5 +106,8 @@ private:
     int m_shift = 64;
     std::size_t m_size = 0;
 };
+
+/// Slots of owners (heap objects, never null).
+using OwnerIds = SlotIds<const void*>;
 
 } // namespace libQuend

@@ -82,7 +82,12 @@ void RouteNudger::insert(int id)
     const Segment s = m_segs[static_cast<std::size_t>(id)].s;
     // Each cell is looked up once: its segments are met, then this one joins them.
     forCells(s, [&](CellKey key) {
-        std::vector<int>& ids = m_cells[key];
+        int cell = m_cellIds.find(key);
+        if (cell < 0) {
+            cell = takeSlot(m_cellLists, m_freeCells);
+            m_cellIds.insert(key, cell);
+        }
+        std::vector<int>& ids = m_cellLists[static_cast<std::size_t>(cell)];
         for (int other : ids) {
             if (m_seen[static_cast<std::size_t>(other)] == m_seenMark)
                 continue;
@@ -105,13 +110,15 @@ void RouteNudger::erase(int id)
 {
     Seg& seg = m_segs[static_cast<std::size_t>(id)];
     forCells(seg.s, [&](CellKey key) {
-        auto it = m_cells.find(key);
-        if (it == m_cells.end())
+        const int cell = m_cellIds.find(key);
+        if (cell < 0)
             return;
-        auto& ids = it->second;
+        std::vector<int>& ids = m_cellLists[static_cast<std::size_t>(cell)];
         ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
-        if (ids.empty())
-            m_cells.erase(it);
+        if (ids.empty()) {
+            m_cellIds.erase(key);
+            m_freeCells.push_back(cell);
+        }
     });
     for (int other : seg.links) {
         Seg& b = m_segs[static_cast<std::size_t>(other)];

@@ -5,7 +5,6 @@
 #include "libQuend/point.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -155,7 +154,11 @@ private:
     std::vector<Route> m_routes;
     std::vector<int> m_freeRoutes;
     OwnerIds m_routeIds;
-    std::unordered_map<CellKey, std::vector<int>> m_cells;
+    // The segments filed in each cell: a cell's list keeps its room when the cell empties, for
+    // the next cell to take (a move of everything empties and fills most cells again).
+    SlotIds<CellKey> m_cellIds;
+    std::vector<std::vector<int>> m_cellLists;
+    std::vector<int> m_freeCells;
     std::vector<std::vector<int>> m_groups;
     std::vector<int> m_freeGroups;
     // Noted since the last settle: segments added, groups that lost or gained members, routes.
