@@ -140,15 +140,16 @@ const std::vector<Point>& Router::route(const void* route, Point start, Point en
 {
     ++m_routeCount;
     bool mine = false;
-    if (const Ready* computed = takeReady(route, start, end, mine))
-        return m_nudger.set(route, std::vector<Point>(computed->path, computed->path + computed->pathSize),
-                            std::vector<RouteNudger::Segment>(computed->segments,
-                                                              computed->segments + computed->segmentCount));
+    if (const Ready* computed = takeReady(route, start, end, mine)) {
+        m_takenPath.assign(computed->path, computed->path + computed->pathSize);
+        m_takenSegments.assign(computed->segments, computed->segments + computed->segmentCount);
+        return m_nudger.set(route, m_takenPath, m_takenSegments);
+    }
     std::vector<Point> path;
     std::vector<RouteNudger::Segment> segments;
     computeHere(route, start, end, path, segments);
     // The placed path when nothing changed, else the searched one.
-    return m_nudger.set(route, std::move(path), std::move(segments));
+    return m_nudger.set(route, path, segments);
 }
 
 void Router::computeHere(const void* route, Point start, Point end, std::vector<Point>& path,

@@ -269,6 +269,9 @@ private:
     std::vector<std::thread> m_helpers;
     std::vector<std::unique_ptr<HelperStore>> m_helperStores;
     RouteNudger m_nudger;
+    // A result taken from the batch, handed to the nudger (kept: their room serves every route).
+    std::vector<Point> m_takenPath;
+    std::vector<RouteNudger::Segment> m_takenSegments;
     std::uint64_t m_readMark = 0;
     std::vector<Rect> m_deferredAreas;
     bool m_allDeferred = false;

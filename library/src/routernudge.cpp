@@ -161,7 +161,7 @@ bool RouteNudger::tied(int id) const
 // A route routed again mostly keeps some of its segments (the far end of a route whose port
 // moved): those stay, with their groups untouched, when nothing placing reads of them has
 // changed. False when none can stay; the caller replaces the whole route then.
-bool RouteNudger::update(int id, std::vector<Point>& raw, std::vector<Segment>& segments)
+bool RouteNudger::update(int id, const std::vector<Point>& raw, const std::vector<Segment>& segments)
 {
     Route& route = m_routes[static_cast<std::size_t>(id)];
     const std::size_t n = segments.size();
@@ -191,7 +191,7 @@ bool RouteNudger::update(int id, std::vector<Point>& raw, std::vector<Segment>& 
     for (std::size_t i = 0; i < n; ++i)
         if (!keep[i])
             erase(route.segs[i]);
-    route.raw = std::move(raw);
+    route.raw = raw;
     route.path = route.raw;
     for (std::size_t i = 0; i < n; ++i) {
         if (keep[i])
@@ -221,7 +221,8 @@ int RouteNudger::newSeg(int route, int index, const Segment& segment)
     return s;
 }
 
-const std::vector<Point>& RouteNudger::set(const void* owner, std::vector<Point> raw, std::vector<Segment> segments)
+const std::vector<Point>& RouteNudger::set(const void* owner, const std::vector<Point>& raw,
+                                           const std::vector<Segment>& segments)
 {
     int id = m_routeIds.find(owner);
     if (id >= 0) {
@@ -242,12 +243,15 @@ const std::vector<Point>& RouteNudger::set(const void* owner, std::vector<Point>
     Route& route = m_routes[static_cast<std::size_t>(id)];
     route.owner = owner;
     route.live = true;
-    route.raw = std::move(raw);
+    // Copied into the lists the slot holds already: a route routed again reuses their room.
+    route.raw = raw;
     route.path = route.raw;
-    if (segments.size() + 1 != route.raw.size() || !std::all_of(segments.begin(), segments.end(), sizeable))
-        segments.clear();
-    route.segs.reserve(segments.size());
-    for (std::size_t i = 0; i < segments.size(); ++i) {
+    const std::size_t count =
+        segments.size() + 1 == route.raw.size() && std::all_of(segments.begin(), segments.end(), sizeable)
+        ? segments.size()
+        : 0;
+    route.segs.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
         const int s = newSeg(id, static_cast<int>(i), segments[i]);
         route.segs.push_back(s);
         insert(s);

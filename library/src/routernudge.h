@@ -71,7 +71,7 @@ public:
 
     /// Replaces a route. segments[i] is the segment from raw[i] to raw[i + 1]. Returns its
     /// path (see path()).
-    const std::vector<Point>& set(const void* route, std::vector<Point> raw, std::vector<Segment> segments);
+    const std::vector<Point>& set(const void* route, const std::vector<Point>& raw, const std::vector<Segment>& segments);
     void remove(const void* route);
     bool has(const void* route) const { return m_routeIds.contains(route); }
 
@@ -138,7 +138,7 @@ private:
     Ends endsOf(int id) const;
     static Ends endsIn(const std::vector<Point>& raw, std::size_t i, bool vertical);
     bool tied(int id) const;
-    bool update(int id, std::vector<Point>& raw, std::vector<Segment>& segments);
+    bool update(int id, const std::vector<Point>& raw, const std::vector<Segment>& segments);
     int newSeg(int route, int index, const Segment& segment);
     static Standing standing(const Segment& x, const Ends& xe, const Segment& y, const Ends& ye);
     template <typename Visit>
