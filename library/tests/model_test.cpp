@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
+#include <utility>
 #include <vector>
 
 using namespace libQuend;
@@ -219,6 +222,78 @@ TEST(Model, TheCountOfFlowsShowingTextFollowsEditsUndoAndDeletion)
     EXPECT_EQ(model.countFlowsShowingText(), 2u);
     model.removeFlow(first); // not recorded: deleted
     EXPECT_EQ(model.countFlowsShowingText(), 1u);
+}
+
+// Edits of every kind the lists see (functions and flows coming and going, several to an edit,
+// some edits merged), then every edit taken back and done again: after each step the lists are
+// those the model had at that point of its history.
+TEST(Model, ListsComeBackThroughAnyRunOfEditsUndoneAndRedone)
+{
+    Model model;
+    std::mt19937 random(20270103u);
+    const auto pick = [&](std::size_t count) { return std::size_t(random() % count); };
+    int placed = 0;
+    const auto newFunction = [&] {
+        auto* function = new Function(&model);
+        function->setPosition(Point(float(200 * (placed % 40)), float(120 * (placed / 40))));
+        ++placed;
+        model.addFunction(function);
+    };
+    for (int i = 0; i < 12; ++i)
+        newFunction();
+    using Lists = std::pair<std::vector<Function*>, std::vector<Flow*>>;
+    const auto lists = [&] {
+        return Lists{{model.getFunctions().begin(), model.getFunctions().end()},
+                     {model.getFlows().begin(), model.getFlows().end()}};
+    };
+    std::vector<Lists> states{lists()};
+    std::vector<std::unique_ptr<ChangeRecord>> edits;
+    for (int e = 0; e < 120; ++e) {
+        auto edit = std::make_unique<ChangeRecord>();
+        model.startRecording(edit.get());
+        for (std::size_t op = 0, ops = 1 + pick(4); op < ops; ++op) {
+            const Lists now = lists();
+            switch (pick(4)) {
+            case 0:
+                newFunction();
+                break;
+            case 1:
+                if (now.first.size() > 2)
+                    model.removeFunction(now.first[pick(now.first.size())]);
+                break;
+            case 2:
+                if (now.first.size() >= 2) {
+                    Function* from = now.first[pick(now.first.size())];
+                    Function* to = now.first[pick(now.first.size())];
+                    if (from != to)
+                        model.addFlow(new Flow(&model, Energy, from, to));
+                }
+                break;
+            default:
+                if (!now.second.empty())
+                    model.removeFlow(now.second[pick(now.second.size())]);
+            }
+        }
+        model.stopRecording();
+        // Every fifth edit joins the one before it, as a run of edits merged into one.
+        if (e % 5 == 4 && !edits.empty()) {
+            edits.back()->merge(*edit);
+            states.back() = lists();
+        } else {
+            edits.push_back(std::move(edit));
+            states.push_back(lists());
+        }
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = edits.size(); i-- > 0;) {
+            model.restore(*edits[i], false);
+            ASSERT_EQ(lists(), states[i]) << "taking back edit " << i;
+        }
+        for (std::size_t i = 0; i < edits.size(); ++i) {
+            model.restore(*edits[i], true);
+            ASSERT_EQ(lists(), states[i + 1]) << "doing again edit " << i;
+        }
+    }
 }
 
 TEST(Model, AnEditThatAddsAndTakesOutTheSameFunctionIsEmpty)
