@@ -297,15 +297,19 @@ void FunctionalModel::resizeFunction(Function* function, unsigned width, unsigne
                 break;
             }
         }
-        // A neighbour the old box already overlapped does not stop it, but the box must not
-        // take a corner of it inside, nor put a corner of its own inside it, where the old box
-        // did not: the reader refuses a box with a corner inside one read before it, so such a
-        // model would not read back whole. The old box itself never tangles anew.
+        // A neighbour the old box already overlapped does not stop it, nor one it could not stop
+        // short of (the old box lies across its edge, in a damaged file), but the box must not
+        // come to be refused by the reader where the old box was not: the reader refuses a box
+        // with a corner inside one read before it (the model's list is the file's order), so
+        // such a model would not read back whole. The old box itself is never refused anew.
+        const auto refusedOnReading = [function](const Rect& mine, const Function* other, const Rect& box) {
+            return function->m_listOrder < other->m_listOrder ? hasCornerInside(mine, box) : hasCornerInside(box, mine);
+        };
         const auto tangles = [&](float width, float height) {
             const Rect target{origin.getX(), origin.getY(), width, height};
             for (const Function* other : m_index->query(target)) {
                 const Rect box = other->getRect();
-                if (other != function && box.overlaps(low) && tangled(target, box) && !tangled(low, box))
+                if (other != function && refusedOnReading(target, other, box) && !refusedOnReading(low, other, box))
                     return true;
             }
             return false;

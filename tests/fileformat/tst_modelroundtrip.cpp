@@ -203,20 +203,25 @@ private slots:
     // second, must grow once the second has grown, or the save read back would grow it then.
     void boxesReadOnOneSpotSurviveASaveAndARead_data()
     {
-        QTest::addColumn<QByteArray>("second");
-        QTest::newRow("the first label long") << QByteArray("Display");
-        QTest::newRow("both labels long") << QByteArray("Convert Electromagnetic Energy to Mechanical Energy");
+        QTest::addColumn<QByteArray>("boxes");
+        const QByteArray longLabel = "<function x=\"920\" y=\"250\" width=\"80\" height=\"40\" "
+                                     "functionality=\"Convert Electromagnetic Energy to Mechanical Energy\"/>\n";
+        QTest::newRow("the first label long")
+            << longLabel + "<function x=\"920\" y=\"250\" width=\"80\" height=\"40\" functionality=\"Display\"/>\n";
+        QTest::newRow("both labels long") << longLabel + longLabel;
+        // Read narrow, the first box lies across the top edge of the second; grown to its label
+        // it would take a corner of the second inside, and the second would not read back.
+        QTest::newRow("a narrow box across the edge of a later one")
+            << QByteArray("<function x=\"500\" y=\"40\" width=\"0\" height=\"40\" functionality=\"Actuate\"/>\n"
+                          "<function x=\"450\" y=\"50\" width=\"80\" height=\"40\"/>\n");
     }
 
     void boxesReadOnOneSpotSurviveASaveAndARead()
     {
-        QFETCH(QByteArray, second);
+        QFETCH(QByteArray, boxes);
         const QByteArray damaged = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<velmora version=\"5\">\n"
                                    "<functionmodel width=\"1200\" height=\"500\">\n"
-                                   "<function x=\"920\" y=\"250\" width=\"80\" height=\"40\" "
-                                   "functionality=\"Convert Electromagnetic Energy to Mechanical Energy\"/>\n"
-                                   "<function x=\"920\" y=\"250\" width=\"80\" height=\"40\" functionality=\""
-                                   + second + "\"/>\n</functionmodel>\n</velmora>\n";
+                                   + boxes + "</functionmodel>\n</velmora>\n";
         bool read = false;
         QStringList messages;
         const auto first = readBack(damaged, &read, &messages);
