@@ -733,58 +733,59 @@ void FunctionalModel::flowEndsChanged(Flow* flow)
         refreshFlowsOf(flow->m_next);
 }
 
+template <typename Element>
+void FunctionalModel::enlistIn(std::list<Element*>& list, Element* element, Element* next, std::uint64_t order)
+{
+    element->m_place = list.insert(next && next->m_listed ? next->m_place : list.end(), element);
+    element->m_listed = true;
+    element->m_listOrder = order;
+}
+
+template <typename Element>
+void FunctionalModel::delistFrom(std::list<Element*>& list, Element* element)
+{
+    if (!element->m_listed)
+        return;
+    list.erase(element->m_place);
+    element->m_listed = false;
+}
+
+template <typename Element>
+void FunctionalModel::sortListedFirst(std::vector<Element*>& elements)
+{
+    const auto unlisted = std::stable_partition(elements.begin(), elements.end(),
+                                                [](const Element* e) { return e->m_listed; });
+    std::sort(elements.begin(), unlisted, [](const Element* a, const Element* b) { return a->m_listOrder < b->m_listOrder; });
+}
+
 void FunctionalModel::enlist(Function* function, Function* next, std::uint64_t order)
 {
-    function->m_place = m_functions.insert(next && next->m_listed ? next->m_place : m_functions.end(), function);
-    function->m_listed = true;
-    function->m_listOrder = order;
+    enlistIn(m_functions, function, next, order);
 }
 
 void FunctionalModel::enlist(Flow* flow, Flow* next, std::uint64_t order)
 {
-    flow->m_place = m_flows.insert(next && next->m_listed ? next->m_place : m_flows.end(), flow);
-    flow->m_listed = true;
-    flow->m_listOrder = order;
+    enlistIn(m_flows, flow, next, order);
 }
 
 void FunctionalModel::delist(Function* function)
 {
-    if (!function->m_listed)
-        return;
-    m_functions.erase(function->m_place);
-    function->m_listed = false;
+    delistFrom(m_functions, function);
 }
 
 void FunctionalModel::delist(Flow* flow)
 {
-    if (!flow->m_listed)
-        return;
-    m_flows.erase(flow->m_place);
-    flow->m_listed = false;
+    delistFrom(m_flows, flow);
 }
-
-namespace {
-
-template <typename Element>
-void sortListedFirst(std::vector<Element*>& elements, bool (*listed)(const Element*),
-                     std::uint64_t (*order)(const Element*))
-{
-    const auto unlisted = std::stable_partition(elements.begin(), elements.end(), listed);
-    std::sort(elements.begin(), unlisted, [order](const Element* a, const Element* b) { return order(a) < order(b); });
-}
-
-} // namespace
 
 void FunctionalModel::sortInListOrder(std::vector<Function*>& functions) const
 {
-    sortListedFirst<Function>(
-        functions, [](const Function* f) { return f->m_listed; }, [](const Function* f) { return f->m_listOrder; });
+    sortListedFirst(functions);
 }
 
 void FunctionalModel::sortInListOrder(std::vector<Flow*>& flows) const
 {
-    sortListedFirst<Flow>(
-        flows, [](const Flow* f) { return f->m_listed; }, [](const Flow* f) { return f->m_listOrder; });
+    sortListedFirst(flows);
 }
 
 void FunctionalModel::flowDestroyed(Flow* flow, Function* previous, Function* next)

@@ -290,6 +290,13 @@ private:
     void enlist(Flow* flow, Flow* next, std::uint64_t order);
     void delist(Function* function);
     void delist(Flow* flow);
+    template <typename Element>
+    static void enlistIn(std::list<Element*>& list, Element* element, Element* next, std::uint64_t order);
+    template <typename Element>
+    static void delistFrom(std::list<Element*>& list, Element* element);
+    // Listed elements first, by rank; the others after them as they came.
+    template <typename Element>
+    static void sortListedFirst(std::vector<Element*>& elements);
 
     float m_width;
     float m_height;
